@@ -1,0 +1,417 @@
+#include "boardemulator.h"
+
+#include "protocol.h"
+
+#include <QByteArrayView>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+struct BoardEmulator::Private
+{
+    bool open();
+    void shutdown();
+    bool fail(const char *call);
+
+    void serve();
+    bool takeRequests(QByteArray &pending);
+    bool answer(const QByteArray &request);
+    QByteArray execute(const QByteArray &request);
+    FaultSpec takeFault();
+
+    bool send(QByteArrayView bytes);
+    bool sendSplit(const QByteArray &reply, const FaultSpec &fault);
+    void countReply();
+    bool writeAll(QByteArrayView bytes);
+    bool waitFor(int fd, short events, int timeoutMs);
+    bool pause(int ms);
+
+    // Guards the pty and the thread against concurrent start() and stop().
+    std::mutex lifecycle;
+    std::thread thread;
+    std::atomic<bool> serving{false};
+    int master = -1;
+    // Held open for the emulator's lifetime: while any slave descriptor is open,
+    // the master never reads EIO when the program closes or reopens the port.
+    int slave = -1;
+    // Made readable once by stop() and never drained, so every later poll wakes.
+    int wake = -1;
+
+    // Serialises replies and inject() so that their bytes never interleave.
+    std::mutex writeMutex;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    QString portName;
+    QString errorString;
+    unsigned char major = 1;
+    unsigned char minor = 0;
+    RangeModel rangeModel = [](int) { return std::pair(5000, 5000); };
+    FaultSpec fault;
+    QList<QByteArray> requests;
+    int replies = 0;
+    int angle = 90;
+};
+
+static void closeFd(int &fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+bool BoardEmulator::Private::fail(const char *call)
+{
+    const QString reason = QLatin1String(call) + QLatin1String(": ") + qt_error_string(errno);
+    std::lock_guard lock(mutex);
+    errorString = reason;
+    return false;
+}
+
+bool BoardEmulator::Private::open()
+{
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) < 0)
+        return fail("openpty");
+    // The slave must not echo our replies back to us before the program has
+    // opened it and set its own line settings.
+    termios settings{};
+    if (::tcgetattr(slave, &settings) < 0)
+        return fail("tcgetattr");
+    ::cfmakeraw(&settings);
+    ::cfsetspeed(&settings, B57600);
+    if (::tcsetattr(slave, TCSANOW, &settings) < 0)
+        return fail("tcsetattr");
+    // Non-blocking, so that a reader who never reads cannot wedge stop().
+    if (::fcntl(master, F_SETFL, O_NONBLOCK) < 0 || ::fcntl(master, F_SETFD, FD_CLOEXEC) < 0 ||
+        ::fcntl(slave, F_SETFD, FD_CLOEXEC) < 0)
+        return fail("fcntl");
+    char name[128];
+    if (::ptsname_r(master, name, sizeof name) != 0)
+        return fail("ptsname_r");
+    wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0)
+        return fail("eventfd");
+    std::lock_guard lock(mutex);
+    portName = QString::fromLocal8Bit(name);
+    errorString.clear();
+    return true;
+}
+
+void BoardEmulator::Private::shutdown()
+{
+    if (wake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+    }
+    if (thread.joinable())
+        thread.join();
+    std::lock_guard writeLock(writeMutex);
+    closeFd(master);
+    closeFd(slave);
+    closeFd(wake);
+    serving = false;
+    std::lock_guard lock(mutex);
+    portName.clear();
+}
+
+// Returns false once stop() has been asked for (or the wait failed), true when
+// fd is ready for events; a time-out of -1 waits without limit.
+bool BoardEmulator::Private::waitFor(int fd, short events, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    pollfd fds[2] = {{wake, POLLIN, 0}, {fd, events, 0}};
+    const nfds_t count = fd < 0 ? 1 : 2;
+    for (;;) {
+        int left = -1;
+        if (timeoutMs >= 0) {
+            const auto remaining = deadline - Clock::now();
+            left = int(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
+            left = left < 0 ? 0 : left;
+        }
+        const int ready = ::poll(fds, count, left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || fds[0].revents != 0)
+            return false;
+        return true;
+    }
+}
+
+// Sleeps that stop() cuts short; false if it did.
+bool BoardEmulator::Private::pause(int ms)
+{
+    return waitFor(-1, 0, ms < 0 ? 0 : ms);
+}
+
+void BoardEmulator::Private::serve()
+{
+    QByteArray pending;
+    char chunk[256];
+    while (waitFor(master, POLLIN, -1)) {
+        const ssize_t n = ::read(master, chunk, sizeof chunk);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            break;
+        pending.append(chunk, n);
+        if (!takeRequests(pending))
+            break;
+    }
+    serving = false;
+}
+
+// Like the board, it hunts for the start byte and treats the next four bytes
+// as a request whatever they hold.
+bool BoardEmulator::Private::takeRequests(QByteArray &pending)
+{
+    for (;;) {
+        const qsizetype start = pending.indexOf(char(FRAME_START));
+        pending.remove(0, start < 0 ? pending.size() : start);
+        if (pending.size() < protocol::RequestSize)
+            return true;
+        const QByteArray request = pending.left(protocol::RequestSize);
+        pending.remove(0, protocol::RequestSize);
+        if (!answer(request))
+            return false;
+    }
+}
+
+// Faults only disturb the reply: the command itself has already taken effect,
+// as when a board's answer is lost or mangled on the line.
+bool BoardEmulator::Private::answer(const QByteArray &request)
+{
+    QByteArray reply = execute(request);
+    const FaultSpec fault = takeFault();
+    switch (fault.kind) {
+    case Fault::None:
+        break;
+    case Fault::Silent:
+        return true;
+    case Fault::Retry:
+        reply = protocol::reply(ST_RETRY);
+        break;
+    case Fault::BadChecksum:
+        reply[protocol::ReplySize - 1] = char(reply.at(protocol::ReplySize - 1) ^ 0x01);
+        break;
+    case Fault::Split:
+        return sendSplit(reply, fault);
+    case Fault::Late:
+        if (!pause(fault.delayMs))
+            return false;
+        break;
+    case Fault::Garbage:
+        reply.prepend(fault.garbage);
+        break;
+    }
+    return send(reply);
+}
+
+QByteArray BoardEmulator::Private::execute(const QByteArray &request)
+{
+    std::unique_lock lock(mutex);
+    requests.append(request);
+    changed.notify_all();
+    const unsigned char command = request.at(1);
+    const unsigned char argument = request.at(2);
+    // A request garbled on the line, or one the board does not know, is not
+    // carried out; the board asks for it again instead.
+    if (request != protocol::request(command, argument))
+        return protocol::reply(ST_RETRY);
+    switch (command) {
+    case CMD_SERVO:
+        angle = argument;
+        return protocol::reply(ST_SERVO_OK);
+    case CMD_INIT:
+        return protocol::initReply(major, minor);
+    case CMD_MEASURE: {
+        // Called unlocked, so that a model may itself ask the emulator things.
+        const RangeModel model = rangeModel;
+        const int at = angle;
+        lock.unlock();
+        const auto [left, right] = model(at);
+        return protocol::measureReply(left, right);
+    }
+    default:
+        return protocol::reply(ST_RETRY);
+    }
+}
+
+BoardEmulator::FaultSpec BoardEmulator::Private::takeFault()
+{
+    std::lock_guard lock(mutex);
+    if (fault.count == 0)
+        return FaultSpec{Fault::None};
+    const FaultSpec current = fault;
+    if (fault.count > 0 && --fault.count == 0)
+        fault = FaultSpec{};
+    return current;
+}
+
+bool BoardEmulator::Private::send(QByteArrayView bytes)
+{
+    if (!writeAll(bytes))
+        return false;
+    countReply();
+    return true;
+}
+
+bool BoardEmulator::Private::sendSplit(const QByteArray &reply, const FaultSpec &fault)
+{
+    const qsizetype at = qBound(qsizetype(0), qsizetype(fault.splitAt), reply.size());
+    const QByteArrayView bytes(reply);
+    return writeAll(bytes.first(at)) && pause(fault.pauseMs) && send(bytes.sliced(at));
+}
+
+void BoardEmulator::Private::countReply()
+{
+    std::lock_guard lock(mutex);
+    ++replies;
+    changed.notify_all();
+}
+
+// Loops over short writes: the pty takes only as much as its buffer has room for.
+bool BoardEmulator::Private::writeAll(QByteArrayView bytes)
+{
+    std::lock_guard lock(writeMutex);
+    while (master >= 0 && !bytes.isEmpty()) {
+        const ssize_t n = ::write(master, bytes.data(), size_t(bytes.size()));
+        if (n > 0)
+            bytes = bytes.sliced(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && errno != EAGAIN)
+            return false;
+        else if (!waitFor(master, POLLOUT, -1))
+            return false;
+    }
+    return bytes.isEmpty();
+}
+
+BoardEmulator::BoardEmulator() : d(std::make_unique<Private>()) {}
+
+BoardEmulator::~BoardEmulator()
+{
+    stop();
+}
+
+bool BoardEmulator::start()
+{
+    std::lock_guard control(d->lifecycle);
+    if (d->serving)
+        return true;
+    // Reaps a thread that ended on a line error, before opening a fresh pty.
+    d->shutdown();
+    if (!d->open()) {
+        d->shutdown();
+        return false;
+    }
+    d->serving = true;
+    d->thread = std::thread(&Private::serve, d.get());
+    return true;
+}
+
+void BoardEmulator::stop()
+{
+    std::lock_guard control(d->lifecycle);
+    d->shutdown();
+}
+
+bool BoardEmulator::isRunning() const
+{
+    return d->serving;
+}
+
+QString BoardEmulator::portName() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->portName;
+}
+
+QString BoardEmulator::errorString() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->errorString;
+}
+
+void BoardEmulator::setFirmwareVersion(unsigned char major, unsigned char minor)
+{
+    std::lock_guard lock(d->mutex);
+    d->major = major;
+    d->minor = minor;
+}
+
+void BoardEmulator::setRangeModel(RangeModel model)
+{
+    std::lock_guard lock(d->mutex);
+    d->rangeModel = std::move(model);
+}
+
+void BoardEmulator::setFault(const FaultSpec &fault)
+{
+    std::lock_guard lock(d->mutex);
+    d->fault = fault;
+}
+
+void BoardEmulator::setFault(Fault kind, int count)
+{
+    FaultSpec fault;
+    fault.kind = kind;
+    fault.count = count;
+    setFault(fault);
+}
+
+void BoardEmulator::inject(const QByteArray &bytes)
+{
+    d->writeAll(bytes);
+}
+
+QList<QByteArray> BoardEmulator::requests() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->requests;
+}
+
+void BoardEmulator::clearRequests()
+{
+    std::lock_guard lock(d->mutex);
+    d->requests.clear();
+}
+
+bool BoardEmulator::waitForRequests(int n, int timeoutMs) const
+{
+    std::unique_lock lock(d->mutex);
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this, n] { return d->requests.size() >= n; });
+}
+
+int BoardEmulator::repliesSent() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->replies;
+}
+
+bool BoardEmulator::waitForReplies(int n, int timeoutMs) const
+{
+    std::unique_lock lock(d->mutex);
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this, n] { return d->replies >= n; });
+}
+
+int BoardEmulator::servoAngle() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->angle;
+}

@@ -1,0 +1,84 @@
+#ifndef BOARDEMULATOR_H
+#define BOARDEMULATOR_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+// A sonar controller board on a pseudo-terminal. The program under test opens
+// portName() like any serial device; the emulator answers each 4-byte request
+// from its own thread with the frames a real board sends, or with a scripted
+// line fault. A request with a bad checksum or an unknown command is recorded
+// but not carried out, and is answered with ST_RETRY. A fault disturbs only the
+// reply: the command itself still takes effect. While a Split or Late reply is
+// pending, later requests wait on the line. All members are safe to call from
+// any thread.
+class BoardEmulator
+{
+public:
+    enum class Fault {
+        None,        // reply normally
+        Silent,      // read the request, send nothing
+        Retry,       // status ST_RETRY with a good checksum
+        BadChecksum, // a normal reply with its last byte corrupted
+        Split,       // the reply in two parts with a pause between
+        Late,        // the reply only after a delay
+        Garbage,     // junk bytes, then the normal reply
+    };
+
+    struct FaultSpec
+    {
+        Fault kind = Fault::None;
+        int count = -1;       // replies it applies to before normal service resumes; -1: all
+        int splitAt = 3;      // Split: bytes in the first part
+        int pauseMs = 40;     // Split: pause between the parts
+        int delayMs = 700;    // Late: delay before the reply
+        QByteArray garbage = QByteArray("\x00\xFF\x1A", 3); // Garbage: prefix
+    };
+
+    // Left and right raw ranges seen at a servo angle in degrees.
+    using RangeModel = std::function<std::pair<int, int>(int angle)>;
+
+    BoardEmulator();
+    ~BoardEmulator();
+
+    BoardEmulator(const BoardEmulator &) = delete;
+    BoardEmulator &operator=(const BoardEmulator &) = delete;
+
+    // Opens the pseudo-terminal and starts answering. False with errorString() set on failure.
+    bool start();
+    void stop();
+    bool isRunning() const;
+    QString portName() const;
+    QString errorString() const;
+
+    void setFirmwareVersion(unsigned char major, unsigned char minor);
+    void setRangeModel(RangeModel model);
+    void setFault(const FaultSpec &fault);
+    void setFault(Fault kind, int count = -1);
+
+    // Writes bytes to the line at once, unasked.
+    void inject(const QByteArray &bytes);
+
+    // Every complete request received so far, oldest first.
+    QList<QByteArray> requests() const;
+    void clearRequests();
+    // Blocks until at least n requests have arrived, or the time-out passes.
+    bool waitForRequests(int n, int timeoutMs) const;
+    // Replies fully written to the line so far.
+    int repliesSent() const;
+    bool waitForReplies(int n, int timeoutMs) const;
+
+    // Angle of the last servo request, 90 until the first.
+    int servoAngle() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+#endif // BOARDEMULATOR_H

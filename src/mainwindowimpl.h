@@ -1,0 +1,90 @@
+#ifndef MAINWINDOWIMPL_H
+#define MAINWINDOWIMPL_H
+
+#include "ui_mainwindow.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QProgressBar;
+class QLabel;
+class QSerialPort;
+
+// The program's one window and the controller of the sonar board: it owns the
+// serial port and the sweep timer, talks to the board synchronously and drives
+// the sonar view through its signals.
+class MainWindowImpl : public QMainWindow, public Ui::MainWindow
+{
+    Q_OBJECT
+
+public:
+    // Asks for the name of an image to save; the parameters are those of
+    // QFileDialog::getSaveFileName.
+    using SaveFileDialog = std::function<QString(QWidget *parent, const QString &caption,
+                                                 const QString &dir, const QString &filter)>;
+
+    explicit MainWindowImpl(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~MainWindowImpl() override;
+
+    // The last request frame written, or being written, to the board.
+    const QByteArray &lastRequest() const { return txFrame; }
+    void setSaveFileDialog(SaveFileDialog dialog);
+
+signals:
+    void rysuj_sonar(int);
+    void rysuj_punkt(int, int);
+    void zapisz(QString fileName);
+
+public slots:
+    void closePort();
+    void openPort();
+    void pomiar();
+    void pomiar_stop();
+    void pomiar1();
+    void zmien_kat();
+    void ogr_obszar(int kat);
+    void exportplikPNG();
+    void czy_ogr_serwa_widzialny(int stan);
+    void ustawPort(QString nazwa);
+
+private slots:
+    void reportExportFailure(const QString &fileName);
+
+private:
+    void connectSignals();
+    void applyLineSettings();
+    void reportPortOpened();
+    void log(const QString &text);
+    void showStatus(const QString &text);
+
+    void wyslij(unsigned char command, unsigned char argument);
+    bool spr_sume(QByteArray reply);
+    QByteArray odbierz();
+    bool acknowledgedExchange(unsigned char command, unsigned char argument,
+                              unsigned char successStatus, QByteArray *reply);
+    bool inicjuj();
+    bool ustaw_kat(unsigned char angle);
+
+    QByteArray measure();
+    void showMeasurement(const QByteArray &reply);
+    void wyswietl_wyniki(int lewy, int prawy);
+    void showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
+                   const char *outOfRangeText, const char *mText);
+    void lockSweepControls();
+
+    QByteArray txFrame;
+    int sweepDirection = 1;
+    int sweepAngle = 90;
+    int sweepStep = 0;
+    int sweepRange = 180;
+    QString exportFileName;
+    QSerialPort *port = nullptr;
+    QTimer timer;
+    SaveFileDialog saveFileDialog;
+};
+
+#endif // MAINWINDOWIMPL_H

@@ -1,0 +1,48 @@
+#ifndef RYSOWANIE_H
+#define RYSOWANIE_H
+
+#include <QList>
+#include <QPoint>
+#include <QWidget>
+
+// The sonar picture: beam direction, echo positions gathered so far, optional
+// range rings and an optional sector. It knows nothing of the board; the main
+// window and the option widgets drive it through its slots.
+class rysowanie : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit rysowanie(QWidget *parent = nullptr);
+
+    // Echo positions in view pixels, each in the beam's frame at the time of
+    // its measurement, with the rotation (90 - servo angle) at the same index.
+    const QList<QPoint> &storedPoints() const { return points; }
+    const QList<int> &storedAngles() const { return pointAngles; }
+
+    const QList<int> &storedGridDiameters() const { return gridDiameters; }
+    int currentBeamAngle() const { return beamAngle; }
+    int currentDifferenceLimit() const { return differenceLimit; }
+    int currentAreaLimit() const { return areaLimit; }
+    bool isAreaLimitEnabled() const { return areaLimitEnabled; }
+
+public slots:
+    void setAngle(int degrees);
+    void setPoint(int lewy, int prawy);
+    void wyczysc();
+    void ogranicz(int stan);
+    void ogranicz_obszar(int stan);
+    void czy_ogranicz_obszar(int stan);
+    void rysuj_siatke(int stan);
+
+private:
+    int beamAngle = 0; // servo angle - 90
+    QList<QPoint> points;
+    QList<int> pointAngles;
+    QList<int> gridDiameters;
+    int differenceLimit = 2; // check state; non-zero enables the left/right test
+    int areaLimit = 180;     // sector width in degrees
+    bool areaLimitEnabled = false;
+};
+
+#endif // RYSOWANIE_H

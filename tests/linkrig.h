@@ -1,0 +1,32 @@
+#ifndef LINKRIG_H
+#define LINKRIG_H
+
+#include "boardemulator.h"
+#include "mainwindowimpl.h"
+
+#include <QStringList>
+#include <QTest>
+
+// Helpers for tests that drive the window against an emulated board.
+namespace rig {
+
+inline QStringList logLines(const MainWindowImpl &window)
+{
+    return window.textEdit->toPlainText().split(QLatin1Char('\n'));
+}
+
+inline QString status(const MainWindowImpl &window)
+{
+    return window.statusbar->currentMessage();
+}
+
+// Chooses the board in the port list, as a user picks a device.
+inline void choose(MainWindowImpl &window, const BoardEmulator &board)
+{
+    window.nrportu->addItem(board.portName());
+    window.nrportu->setCurrentIndex(window.nrportu->count() - 1);
+}
+
+} // namespace rig
+
+#endif // LINKRIG_H

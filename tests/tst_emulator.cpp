@@ -1,0 +1,285 @@
+#include "boardemulator.h"
+#include "protocol.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using Fault = BoardEmulator::Fault;
+using FaultSpec = BoardEmulator::FaultSpec;
+
+// The program's end of the line is a plain raw descriptor here, so that what
+// is checked is the bytes on the wire and their timing, nothing Qt adds.
+class tst_Emulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void replies_data();
+    void replies();
+    void faults_data();
+    void faults();
+    void splitReplyArrivesInTwoParts();
+    void stopIsPromptDuringLateReply();
+    void injectWritesLargeBlocksWhole();
+    void survivesPortReopen();
+
+private:
+    bool openPort();
+    bool writeBytes(const QByteArray &bytes);
+    QByteArray readBytes(int n, int timeoutMs);
+
+    std::unique_ptr<BoardEmulator> board;
+    int fd = -1;
+};
+
+static std::pair<int, int> rangesAt(int angle)
+{
+    // Both bytes of each range vary with the angle, so a swapped or dropped
+    // byte shows.
+    return {1000 + angle, 20000 - 10 * angle};
+}
+
+static QByteArray initRequest()
+{
+    return protocol::request(CMD_INIT, 0);
+}
+
+static QByteArray normalInitReply()
+{
+    return protocol::initReply(3, 7);
+}
+
+static FaultSpec faultOnce(Fault kind)
+{
+    FaultSpec fault;
+    fault.kind = kind;
+    fault.count = 1;
+    return fault;
+}
+
+void tst_Emulator::init()
+{
+    board = std::make_unique<BoardEmulator>();
+    board->setFirmwareVersion(3, 7);
+    board->setRangeModel(rangesAt);
+    QVERIFY2(board->start(), qPrintable(board->errorString()));
+    QVERIFY(openPort());
+}
+
+void tst_Emulator::cleanup()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    board.reset();
+}
+
+bool tst_Emulator::openPort()
+{
+    fd = ::open(board->portName().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios settings{};
+    if (fd < 0 || ::tcgetattr(fd, &settings) < 0)
+        return false;
+    ::cfmakeraw(&settings);
+    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+bool tst_Emulator::writeBytes(const QByteArray &bytes)
+{
+    return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
+// Up to n bytes, whatever has arrived when the time-out passes.
+QByteArray tst_Emulator::readBytes(int n, int timeoutMs)
+{
+    QByteArray received;
+    QDeadlineTimer deadline(timeoutMs);
+    while (received.size() < n && !deadline.hasExpired()) {
+        pollfd pfd = {fd, POLLIN, 0};
+        if (::poll(&pfd, 1, int(deadline.remainingTime())) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t got = ::read(fd, chunk, qMin(sizeof chunk, size_t(n - received.size())));
+        if (got > 0)
+            received.append(chunk, got);
+    }
+    return received;
+}
+
+void tst_Emulator::replies_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArrayList>("recorded");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("angle");
+
+    const QByteArray servo0 = protocol::request(CMD_SERVO, 0);
+    const QByteArray servo180 = protocol::request(CMD_SERVO, 180);
+    const QByteArray measure = protocol::request(CMD_MEASURE, 0);
+    const QByteArray servoOk = protocol::reply(ST_SERVO_OK);
+    const QByteArray retry = protocol::reply(ST_RETRY);
+    QByteArray badServo = protocol::request(CMD_SERVO, 45);
+    badServo[3] = char(badServo.at(3) ^ 0x01);
+    const QByteArray unknown = protocol::request(99, 0);
+    const QByteArray noise("\x00\x12\xAA", 3);
+
+    QTest::newRow("init") << initRequest() << QByteArrayList{initRequest()} << normalInitReply()
+                          << 90;
+    QTest::newRow("measure at rest")
+        << measure << QByteArrayList{measure} << protocol::measureReply(1090, 19100) << 90;
+    QTest::newRow("servo 180, measure") << servo180 + measure << QByteArrayList{servo180, measure}
+                                        << servoOk + protocol::measureReply(1180, 18200) << 180;
+    QTest::newRow("servo 0, measure") << servo0 + measure << QByteArrayList{servo0, measure}
+                                      << servoOk + protocol::measureReply(1000, 20000) << 0;
+    QTest::newRow("noise before a request")
+        << noise + initRequest() << QByteArrayList{initRequest()} << normalInitReply() << 90;
+    QTest::newRow("bad checksum is not obeyed")
+        << badServo << QByteArrayList{badServo} << retry << 90;
+    QTest::newRow("unknown command") << unknown << QByteArrayList{unknown} << retry << 90;
+}
+
+void tst_Emulator::replies()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArrayList, recorded);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, angle);
+
+    QVERIFY(writeBytes(written));
+    QCOMPARE(readBytes(expected.size(), 2000), expected);
+    QCOMPARE(readBytes(1, 100), QByteArray());
+    QCOMPARE(board->requests(), recorded);
+    QCOMPARE(board->servoAngle(), angle);
+    QCOMPARE(board->repliesSent(), recorded.size());
+}
+
+void tst_Emulator::faults_data()
+{
+    QTest::addColumn<FaultSpec>("fault");
+    QTest::addColumn<int>("requestCount");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("replyCount");
+    QTest::addColumn<int>("minMs");
+
+    const QByteArray normal = normalInitReply();
+    const QByteArray retry = protocol::reply(ST_RETRY);
+    QByteArray corrupted = normal;
+    corrupted[6] = char(corrupted.at(6) ^ 0x01);
+
+    FaultSpec retryTwice = faultOnce(Fault::Retry);
+    retryTwice.count = 2;
+    FaultSpec retryAlways = faultOnce(Fault::Retry);
+    retryAlways.count = -1;
+    FaultSpec retryNever = faultOnce(Fault::Retry);
+    retryNever.count = 0;
+    FaultSpec split = faultOnce(Fault::Split);
+    split.pauseMs = 150;
+    FaultSpec late = faultOnce(Fault::Late);
+    late.delayMs = 200;
+    const FaultSpec garbage = faultOnce(Fault::Garbage);
+
+    QTest::newRow("silent") << faultOnce(Fault::Silent) << 2 << normal << 1 << 0;
+    QTest::newRow("retry") << faultOnce(Fault::Retry) << 2 << retry + normal << 2 << 0;
+    QTest::newRow("retry twice") << retryTwice << 3 << retry + retry + normal << 3 << 0;
+    QTest::newRow("retry always") << retryAlways << 3 << retry + retry + retry << 3 << 0;
+    QTest::newRow("count 0") << retryNever << 1 << normal << 1 << 0;
+    QTest::newRow("bad checksum") << faultOnce(Fault::BadChecksum) << 2 << corrupted + normal << 2
+                                  << 0;
+    QTest::newRow("garbage") << garbage << 2 << garbage.garbage + normal + normal << 2 << 0;
+    QTest::newRow("split") << split << 2 << normal + normal << 2 << 150;
+    QTest::newRow("late") << late << 2 << normal + normal << 2 << 200;
+}
+
+void tst_Emulator::faults()
+{
+    QFETCH(FaultSpec, fault);
+    QFETCH(int, requestCount);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, replyCount);
+    QFETCH(int, minMs);
+
+    board->setFault(fault);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(writeBytes(initRequest().repeated(requestCount)));
+    QCOMPARE(readBytes(expected.size(), 3000), expected);
+    QVERIFY(timer.elapsed() >= minMs);
+    QCOMPARE(readBytes(1, 100), QByteArray());
+    QCOMPARE(board->requests().size(), requestCount);
+    QCOMPARE(board->repliesSent(), replyCount);
+}
+
+void tst_Emulator::splitReplyArrivesInTwoParts()
+{
+    FaultSpec split = faultOnce(Fault::Split);
+    split.splitAt = 2;
+    split.pauseMs = 300;
+    board->setFault(split);
+    const QByteArray reply = normalInitReply();
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(writeBytes(initRequest()));
+    QCOMPARE(readBytes(reply.size(), 150), reply.left(2));
+    QCOMPARE(board->repliesSent(), 0);
+    QCOMPARE(readBytes(reply.size() - 2, 2000), reply.mid(2));
+    QVERIFY(timer.elapsed() >= 300);
+    QVERIFY(board->waitForReplies(1, 1000));
+}
+
+void tst_Emulator::stopIsPromptDuringLateReply()
+{
+    FaultSpec late = faultOnce(Fault::Late);
+    late.delayMs = 10000;
+    board->setFault(late);
+    QVERIFY(writeBytes(initRequest()));
+    QVERIFY(board->waitForRequests(1, 2000));
+
+    QElapsedTimer timer;
+    timer.start();
+    board->stop();
+    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(!board->isRunning());
+    QCOMPARE(board->repliesSent(), 0);
+}
+
+void tst_Emulator::injectWritesLargeBlocksWhole()
+{
+    // Several times what the pty buffers, so that the writes come back short.
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char(i % 251);
+
+    std::thread writer([&] { board->inject(block); });
+    const QByteArray received = readBytes(block.size(), 5000);
+    board->stop(); // frees a writer still blocked if the reader gave up
+    writer.join();
+    QCOMPARE(received, block);
+}
+
+void tst_Emulator::survivesPortReopen()
+{
+    QVERIFY(writeBytes(initRequest()));
+    QCOMPARE(readBytes(protocol::ReplySize, 2000), normalInitReply());
+    ::close(fd);
+    fd = -1;
+    // Long enough for the emulator to see the line with no program on it.
+    QTest::qSleep(50);
+    QVERIFY(openPort());
+    QVERIFY(writeBytes(initRequest()));
+    QCOMPARE(readBytes(protocol::ReplySize, 2000), normalInitReply());
+    QVERIFY(board->isRunning());
+}
+
+QTEST_GUILESS_MAIN(tst_Emulator)
+#include "tst_emulator.moc"

@@ -1,0 +1,206 @@
+#include "linkrig.h"
+#include "protocol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+using Fault = BoardEmulator::Fault;
+Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
+
+class TestLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handshake_data();
+    void handshake();
+    void promptEntryOpensNothing();
+    void choosingCurrentEntryRunsNothing();
+    void secondDeviceReplacesFirst();
+    void closeWithNothingOpen();
+    void dialWithoutPort();
+    void servoReply();
+    void wrongStatusEndsExchange();
+    void lateReplyIsNotTakenByNextExchange();
+};
+
+static BoardEmulator::FaultSpec fault(Fault kind, int count = -1)
+{
+    BoardEmulator::FaultSpec spec;
+    spec.kind = kind;
+    spec.count = count;
+    return spec;
+}
+
+void TestLink::handshake_data()
+{
+    QTest::addColumn<BoardEmulator::FaultSpec>("fault");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("lastLine");
+
+    const QString failed = QStringLiteral("Podlacz urzadzenie");
+    const QString ok = QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1");
+    QTest::newRow("board answers") << fault(Fault::None) << 1 << 12 << 1 << ok.arg("1.12");
+    QTest::newRow("unsigned version") << fault(Fault::None) << 200 << 7 << 1 << ok.arg("200.7");
+    QTest::newRow("no board") << fault(Fault::Silent) << 1 << 0 << 1 << failed;
+    QTest::newRow("retry storm") << fault(Fault::Retry) << 1 << 0 << 5 << failed;
+    QTest::newRow("retry twice") << fault(Fault::Retry, 2) << 1 << 0 << 3 << ok.arg("1.0");
+    QTest::newRow("4 bad checksums") << fault(Fault::BadChecksum, 4) << 1 << 0 << 5 << failed;
+    QTest::newRow("3 bad checksums") << fault(Fault::BadChecksum, 3) << 1 << 0 << 4 << ok.arg("1.0");
+    // Three bytes, a pause longer than one read attempt, then the other four.
+    QTest::newRow("split reply") << fault(Fault::Split) << 1 << 0 << 1 << ok.arg("1.0");
+}
+
+void TestLink::handshake()
+{
+    QFETCH(BoardEmulator::FaultSpec, fault);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, requests);
+    QFETCH(QString, lastLine);
+
+    BoardEmulator board;
+    QVERIFY2(board.start(), qPrintable(board.errorString()));
+    board.setFirmwareVersion(major, minor);
+    board.setFault(fault);
+    MainWindowImpl window;
+    rig::choose(window, board);
+
+    QCOMPARE(rig::logLines(window),
+             QStringList({board.portName(), " ", "Port otwarty", lastLine}));
+    QCOMPARE(rig::status(window), QStringLiteral("Port otwarty"));
+    QCOMPARE(board.requests(), QList<QByteArray>(requests, QByteArray::fromHex("550B0023")));
+}
+
+void TestLink::promptEntryOpensNothing()
+{
+    MainWindowImpl window;
+    window.ustawPort(QStringLiteral("Wybierz port"));
+
+    QCOMPARE(rig::logLines(window),
+             QStringList({"Wybierz port", " ", "Nie mozna otworzyc portu"}));
+    QCOMPARE(rig::status(window), QStringLiteral("Nie mozna otworzyc portu"));
+    const QStringList places = {QDir::currentPath(), "/dev", "/var/lock", "/run/lock",
+                                QDir::tempPath()};
+    for (const QString &place : places) {
+        const QStringList found = QDir(place).entryList({"*Wybierz*"}, QDir::AllEntries);
+        QVERIFY2(found.isEmpty(), qPrintable(place + ": " + found.join(", ")));
+    }
+}
+
+void TestLink::choosingCurrentEntryRunsNothing()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    rig::choose(window, board);
+    const QStringList before = rig::logLines(window);
+
+    window.nrportu->setCurrentIndex(window.nrportu->count() - 1);
+
+    QCOMPARE(rig::logLines(window), before);
+    QCOMPARE(board.requests().size(), 1);
+}
+
+void TestLink::secondDeviceReplacesFirst()
+{
+    BoardEmulator first, second;
+    QVERIFY(first.start());
+    QVERIFY(second.start());
+    MainWindowImpl window;
+    rig::choose(window, first);
+    rig::choose(window, second);
+    window.dial_kat->setValue(30);
+
+    QVERIFY(!rig::logLines(window).contains("Port zamkniety"));
+    QCOMPARE(first.requests().size(), 1);
+    QCOMPARE(second.requests(),
+             QList<QByteArray>({protocol::request(CMD_INIT, 0), protocol::request(CMD_SERVO, 30)}));
+}
+
+void TestLink::closeWithNothingOpen()
+{
+    MainWindowImpl window;
+    window.actionDisconnect->trigger();
+    QCOMPARE(rig::logLines(window), QStringList("Port zamkniety"));
+    QCOMPARE(rig::status(window), QStringLiteral("Port zamkniety"));
+}
+
+void TestLink::dialWithoutPort()
+{
+    MainWindowImpl window;
+    QSignalSpy moved(&window, &MainWindowImpl::rysuj_sonar);
+    window.dial_kat->setValue(10);
+    window.dial_kat->setValue(11);
+    window.dial_kat->setValue(180);
+
+    QCOMPARE(rig::logLines(window), QStringList(3, "nie wyslano danych"));
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(window.lastRequest(), protocol::request(CMD_SERVO, 180));
+}
+
+void TestLink::servoReply()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    rig::choose(window, board);
+    QSignalSpy moved(&window, &MainWindowImpl::rysuj_sonar);
+
+    window.dial_kat->setValue(45);
+    window.dial_kat->setValue(90);
+
+    QCOMPARE(moved.count(), 2);
+    QCOMPARE(moved.at(0).at(0).toInt(), 45);
+    QCOMPARE(moved.at(1).at(0).toInt(), 90);
+    QCOMPARE(window.lastRequest(), QByteArray::fromHex("550A5A42"));
+    QCOMPARE(board.requests().last(), QByteArray::fromHex("550A5A42"));
+    QCOMPARE(board.servoAngle(), 90);
+}
+
+void TestLink::wrongStatusEndsExchange()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    rig::choose(window, board);
+    const QStringList before = rig::logLines(window);
+    board.clearRequests();
+
+    // A well-formed reply with the handshake's status instead of the servo's.
+    BoardEmulator::FaultSpec wrongStatus = fault(Fault::Garbage, 1);
+    wrongStatus.garbage = protocol::reply(ST_INIT_OK);
+    board.setFault(wrongStatus);
+    QSignalSpy moved(&window, &MainWindowImpl::rysuj_sonar);
+    window.dial_kat->setValue(45);
+
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(board.requests().size(), 1);
+    QCOMPARE(rig::logLines(window), before);
+}
+
+void TestLink::lateReplyIsNotTakenByNextExchange()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    board.setFault(fault(Fault::Late, 1));
+    MainWindowImpl window;
+    rig::choose(window, board);
+    QCOMPARE(rig::logLines(window).last(), QStringLiteral("Podlacz urzadzenie"));
+
+    // The handshake's reply reaches the line after the window gave up on it.
+    QVERIFY(board.waitForReplies(1, 3000));
+    QTest::qWait(100);
+    QSignalSpy moved(&window, &MainWindowImpl::rysuj_sonar);
+    window.dial_kat->setValue(100);
+
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.at(0).at(0).toInt(), 100);
+    QCOMPARE(board.requests().size(), 2);
+}
+
+QTEST_MAIN(TestLink)
+#include "tst_link.moc"
