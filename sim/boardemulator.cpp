@@ -29,7 +29,7 @@ struct BoardEmulator::Private
     bool takeRequests(QByteArray &pending);
     bool answer(const QByteArray &request);
     QByteArray execute(const QByteArray &request);
-    FaultSpec takeFault();
+    FaultSpec takeFault(unsigned char command);
 
     bool send(QByteArrayView bytes);
     bool sendSplit(const QByteArray &reply, const FaultSpec &fault);
@@ -194,7 +194,7 @@ bool BoardEmulator::Private::takeRequests(QByteArray &pending)
 bool BoardEmulator::Private::answer(const QByteArray &request)
 {
     QByteArray reply = execute(request);
-    const FaultSpec fault = takeFault();
+    const FaultSpec fault = takeFault(quint8(request.at(1)));
     switch (fault.kind) {
     case Fault::None:
         break;
@@ -214,6 +214,9 @@ bool BoardEmulator::Private::answer(const QByteArray &request)
         break;
     case Fault::Garbage:
         reply.prepend(fault.garbage);
+        break;
+    case Fault::Fixed:
+        reply = fault.frame;
         break;
     }
     return send(reply);
@@ -249,10 +252,10 @@ QByteArray BoardEmulator::Private::execute(const QByteArray &request)
     }
 }
 
-BoardEmulator::FaultSpec BoardEmulator::Private::takeFault()
+BoardEmulator::FaultSpec BoardEmulator::Private::takeFault(unsigned char command)
 {
     std::lock_guard lock(mutex);
-    if (fault.count == 0)
+    if (fault.count == 0 || (fault.command != 0 && fault.command != command))
         return FaultSpec{Fault::None};
     const FaultSpec current = fault;
     if (fault.count > 0 && --fault.count == 0)

@@ -28,6 +28,7 @@ public:
         Split,       // the reply in two parts with a pause between
         Late,        // the reply only after a delay
         Garbage,     // junk bytes, then the normal reply
+        Fixed,       // exactly the bytes of `frame` instead of the reply
     };
 
     struct FaultSpec
@@ -38,6 +39,8 @@ public:
         int pauseMs = 40;     // Split: pause between the parts
         int delayMs = 700;    // Late: delay before the reply
         QByteArray garbage = QByteArray("\x00\xFF\x1A", 3); // Garbage: prefix
+        QByteArray frame;     // Fixed: what is sent
+        int command = 0;      // only replies to this command are disturbed; 0: all
     };
 
     // Left and right raw ranges seen at a servo angle in degrees.

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QSerialPort>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int MaxRequests = 5;   // requests in one acknowledged exchange
@@ -250,8 +252,15 @@ void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
         emit rysuj_punkt(lewy, prawy);
 }
 
-// The products are carried in double, each rounded once: raw 500 (exactly
-// 4.25 cm) prints as 4.2.
+// The products are carried in double, each rounded once, and printed by the C
+// library: raw 500 (exactly 4.25 cm) shows as 4.2.
+QString MainWindowImpl::formatRange(const char *format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, translated(format).toUtf8().constData(), value);
+    return QString::fromUtf8(text);
+}
+
 void MainWindowImpl::showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
                                const char *outOfRangeText, const char *mText)
 {
@@ -259,12 +268,12 @@ void MainWindowImpl::showRange(QProgressBar *bar, QLabel *label, int raw, const 
     QString text;
     int barValue = raw;
     if (mm < 1000) {
-        text = QString::asprintf(qPrintable(translated(cmText)), mm * 0.1);
+        text = formatRange(cmText, mm * 0.1);
     } else if (raw == RAW_OUT_OF_RANGE) {
         text = translated(outOfRangeText);
         barValue = 0;
     } else {
-        text = QString::asprintf(qPrintable(translated(mText)), mm * 0.001);
+        text = formatRange(mText, mm * 0.001);
         // Past the bar's range the bar would keep a stale distance.
         barValue = qMin(raw, bar->maximum());
     }

@@ -72,6 +72,7 @@ private:
     QByteArray measure();
     void showMeasurement(const QByteArray &reply);
     void wyswietl_wyniki(int lewy, int prawy);
+    static QString formatRange(const char *format, double value);
     void showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
                    const char *outOfRangeText, const char *mText);
     void lockSweepControls();

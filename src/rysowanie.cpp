@@ -49,8 +49,8 @@ void rysowanie::setPoint(int lewy, int prawy)
     const qint64 r = prawy / 50;
 
     const long double x = (long double)(r * r - l * l) / (long double)(-23.6);
-    const long double q = (((long double)(r * r) - (long double)34.81) - x * x) +
-                          x * (long double)(-11.8);
+    const long double q =
+        (((long double)(r * r) - (long double)34.81) - x * x) + x * (long double)(-11.8);
     // Rounded on the extended value: a detour through double would bring the
     // half-integer case back.
     const long double n = floorl(sqrtl(fabsl(q)) + 0.5L);

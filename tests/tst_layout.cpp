@@ -4,11 +4,7 @@
 
 #include <memory>
 
-// sonarcore compiles the form and exports the generated header. Naming it
-// through a macro keeps this target's AUTOUIC from looking for the form in
-// tests/ and failing.
-#define SONAR_FORM_HEADER "ui_mainwindow.h"
-#include SONAR_FORM_HEADER
+#include "ui_mainwindow.h"
 
 namespace {
 

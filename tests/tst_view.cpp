@@ -83,16 +83,16 @@ void tst_View::setPoint_data()
 
     // The difference test, and that any non-zero state enables it.
     QTest::newRow("diff 2000") << 2 << 90 << 4000 << 6000 << false << QPoint() << 0;
-    QTest::newRow("diff 2000 unlimited") << 0 << 90 << 4000 << 6000 << true << QPoint(-341, -309)
-                                         << 0;
+    QTest::newRow("diff 2000 unlimited")
+        << 0 << 90 << 4000 << 6000 << true << QPoint(-341, -309) << 0;
     QTest::newRow("diff +499") << 2 << 90 << 1000 << 1499 << true << QPoint(-21, -24) << 0;
-    QTest::newRow("diff -499, negative q") << 2 << 90 << 1499 << 1000 << true << QPoint(17, -12)
-                                           << 0;
+    QTest::newRow("diff -499, negative q")
+        << 2 << 90 << 1499 << 1000 << true << QPoint(17, -12) << 0;
     QTest::newRow("diff +500") << 2 << 90 << 1000 << 1500 << false << QPoint() << 0;
     QTest::newRow("diff -500") << 2 << 90 << 1500 << 1000 << false << QPoint() << 0;
     QTest::newRow("diff +500, state 1") << 1 << 90 << 1000 << 1500 << false << QPoint() << 0;
-    QTest::newRow("diff +500 unlimited") << 0 << 90 << 1000 << 1500 << true << QPoint(-23, -24)
-                                         << 0;
+    QTest::newRow("diff +500 unlimited")
+        << 0 << 90 << 1000 << 1500 << true << QPoint(-23, -24) << 0;
 
     // R^2 - L^2 an odd multiple of 59: x lies just inside the half-integer.
     QTest::newRow("half 2.5") << 2 << 90 << 1500 << 1450 << true << QPoint(0, -26) << 0;
@@ -106,10 +106,10 @@ void tst_View::setPoint_data()
 
     // Far beyond any raw range; these would overflow in int arithmetic.
     QTest::newRow("extreme diff") << 2 << 90 << INT_MIN << INT_MAX << false << QPoint() << 0;
-    QTest::newRow("extreme squares") << 0 << 90 << INT_MIN << INT_MAX << true
-                                     << QPoint(-2, -42949670) << 0;
-    QTest::newRow("extreme saturates") << 0 << 90 << INT_MAX << 0 << true
-                                       << QPoint(INT_MAX, INT_MIN) << 0;
+    QTest::newRow("extreme squares")
+        << 0 << 90 << INT_MIN << INT_MAX << true << QPoint(-2, -42949670) << 0;
+    QTest::newRow("extreme saturates")
+        << 0 << 90 << INT_MAX << 0 << true << QPoint(INT_MAX, INT_MIN) << 0;
 }
 
 void tst_View::setPoint()
@@ -213,16 +213,16 @@ void tst_View::repaint_data()
     QTest::addColumn<int>("paints");
 
     QTest::newRow("setAngle") << ViewAction([](rysowanie &v) { v.setAngle(45); }) << 1;
-    QTest::newRow("setPoint stored") << ViewAction([](rysowanie &v) { v.setPoint(5000, 5000); })
-                                     << 1;
+    QTest::newRow("setPoint stored")
+        << ViewAction([](rysowanie &v) { v.setPoint(5000, 5000); }) << 1;
     QTest::newRow("setPoint difference")
         << ViewAction([](rysowanie &v) { v.setPoint(4000, 6000); }) << 0;
-    QTest::newRow("setPoint forward 0") << ViewAction([](rysowanie &v) { v.setPoint(100, 250); })
-                                        << 0;
+    QTest::newRow("setPoint forward 0")
+        << ViewAction([](rysowanie &v) { v.setPoint(100, 250); }) << 0;
     QTest::newRow("wyczysc when empty") << ViewAction([](rysowanie &v) { v.wyczysc(); }) << 1;
     QTest::newRow("ogranicz") << ViewAction([](rysowanie &v) { v.ogranicz(0); }) << 0;
-    QTest::newRow("ogranicz_obszar") << ViewAction([](rysowanie &v) { v.ogranicz_obszar(90); })
-                                     << 1;
+    QTest::newRow("ogranicz_obszar")
+        << ViewAction([](rysowanie &v) { v.ogranicz_obszar(90); }) << 1;
     QTest::newRow("czy_ogranicz_obszar on")
         << ViewAction([](rysowanie &v) { v.czy_ogranicz_obszar(2); }) << 1;
     QTest::newRow("czy_ogranicz_obszar unchanged")
