@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
+#   --sanitize   build into build-asan/ with AddressSanitizer and UBSan instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+if [ "${1:-}" = "--sanitize" ]; then
+    export BUILD_DIR=build-asan
+    scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSONAR_SANITIZE=ON
+else
+    scripts/build.sh
+fi
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 
 #include <cstdio>
 
@@ -38,8 +40,20 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
 
     port = new QSerialPort(this);
     port->setPortName(QStringLiteral("/dev/ttyUSB0"));
+    // "Polacz" opens the named device before any choice: make it talk at the board's speed.
+    applyLineSettings();
 
+    addSystemPorts();
+    toolBar->insertAction(actionDisconnect, actionConnect);
     connectSignals();
+}
+
+void MainWindowImpl::addSystemPorts()
+{
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        if (nrportu->findText(info.systemLocation()) < 0)
+            nrportu->addItem(info.systemLocation());
+    }
 }
 
 MainWindowImpl::~MainWindowImpl() = default;
@@ -70,6 +84,8 @@ void MainWindowImpl::connectSignals()
             &MainWindowImpl::czy_ogr_serwa_widzialny);
     connect(actionZapisz_jako, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
     connect(obszar, &QSlider::valueChanged, this, &MainWindowImpl::ogr_obszar);
+    connect(actionConnect, &QAction::triggered, this, &MainWindowImpl::openPort);
+    connect(port, &QSerialPort::errorOccurred, this, &MainWindowImpl::handlePortError);
 }
 
 // --- Serial line -----------------------------------------------------------
@@ -96,16 +112,49 @@ void MainWindowImpl::ustawPort(QString nazwa)
     } else {
         log(QStringLiteral("Nie mozna otworzyc portu"));
         showStatus(QStringLiteral("Nie mozna otworzyc portu"));
+        explainOpenFailure();
     }
 }
 
 void MainWindowImpl::openPort()
 {
     port->open(QIODevice::ReadWrite);
-    if (port->isOpen())
+    if (port->isOpen()) {
         reportPortOpened();
-    else
+    } else {
         showStatus(QStringLiteral("Nie mozna otworzyc portu"));
+        explainOpenFailure();
+    }
+}
+
+void MainWindowImpl::explainOpenFailure()
+{
+    log(QStringLiteral("Powod: %1").arg(port->errorString()));
+    if (port->error() != QSerialPort::PermissionError)
+        return;
+    const QString device = QSerialPortInfo(*port).systemLocation();
+    const QString group = QFileInfo(device).group();
+    if (group.isEmpty())
+        return;
+    log(QStringLiteral("Dodaj uzytkownika do grupy %1 (sudo usermod -aG %1 $USER) "
+                       "i zaloguj sie ponownie")
+            .arg(group));
+}
+
+// An unplugged adapter reports a resource error; a pseudo-terminal whose other
+// side has gone reports a read or write error. Either way the device will not
+// come back on this handle, and every further request would fail.
+void MainWindowImpl::handlePortError(QSerialPort::SerialPortError error)
+{
+    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                      error == QSerialPort::WriteError;
+    if (!lost || !port->isOpen())
+        return;
+    port->close();
+    log(QStringLiteral("Urzadzenie odlaczone"));
+    showStatus(QStringLiteral("Urzadzenie odlaczone"));
+    if (!pomiar_seria->isEnabled())
+        pomiar_stop();
 }
 
 void MainWindowImpl::reportPortOpened()
@@ -161,9 +210,8 @@ QByteArray MainWindowImpl::odbierz()
 {
     // Bytes are gathered across attempts: a reply may reach us in pieces.
     QByteArray reply;
-    if (!port->isOpen())
-        return reply;
-    for (int attempt = 0; attempt < ReadAttempts && reply.size() < protocol::ReplySize;
+    for (int attempt = 0;
+         attempt < ReadAttempts && reply.size() < protocol::ReplySize && port->isOpen();
          ++attempt) {
         if (port->bytesAvailable() == 0)
             port->waitForReadyRead(ReadTimeoutMs);
@@ -239,6 +287,8 @@ void MainWindowImpl::pomiar1()
     if (!port->isOpen())
         return;
     ustaw_kat(static_cast<unsigned char>(dial_kat->sliderPosition()));
+    if (!port->isOpen())
+        return; // the device vanished during the servo move
     showMeasurement(measure());
 }
 
@@ -298,7 +348,11 @@ void MainWindowImpl::pomiar()
         return;
     lockSweepControls();
     ustaw_kat(static_cast<unsigned char>(sweepAngle));
+    if (!port->isOpen())
+        return; // the device vanished during the servo move, and the series was ended
     const QByteArray reply = measure();
+    if (!port->isOpen())
+        return;
     // Started after the exchanges, so shots never overlap and keep a 20 ms gap.
     timer.start();
     showMeasurement(reply);

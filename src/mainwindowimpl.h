@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
@@ -12,7 +13,6 @@
 
 class QProgressBar;
 class QLabel;
-class QSerialPort;
 
 // The program's one window and the controller of the sonar board: it owns the
 // serial port and the sweep timer, talks to the board synchronously and drives
@@ -53,9 +53,12 @@ public slots:
 
 private slots:
     void reportExportFailure(const QString &fileName);
+    void handlePortError(QSerialPort::SerialPortError error);
 
 private:
+    void addSystemPorts();
     void connectSignals();
+    void explainOpenFailure();
     void applyLineSettings();
     void reportPortOpened();
     void log(const QString &text);

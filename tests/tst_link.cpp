@@ -80,8 +80,8 @@ void TestLink::promptEntryOpensNothing()
     MainWindowImpl window;
     window.ustawPort(QStringLiteral("Wybierz port"));
 
-    QCOMPARE(rig::logLines(window),
-             QStringList({"Wybierz port", " ", "Nie mozna otworzyc portu"}));
+    QCOMPARE(rig::logLines(window), QStringList({"Wybierz port", " ", "Nie mozna otworzyc portu",
+                                                 "Powod: No such file or directory"}));
     QCOMPARE(rig::status(window), QStringLiteral("Nie mozna otworzyc portu"));
     const QStringList places = {QDir::currentPath(), "/dev", "/var/lock", "/run/lock",
                                 QDir::tempPath()};

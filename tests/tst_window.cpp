@@ -1,6 +1,8 @@
 #include "linkrig.h"
 
 #include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QSet>
 
 class TestWindow : public QObject
 {
@@ -10,6 +12,8 @@ private slots:
     void startIsQuiet();
     void initialSize();
     void dialMovesServoOncePerChange();
+    void toolBarAndPortList();
+    void reconnectWithPolacz();
 };
 
 void TestWindow::startIsQuiet()
@@ -42,6 +46,45 @@ void TestWindow::dialMovesServoOncePerChange()
 
     window.dial_kat->setValue(120);
     QCOMPARE(rig::logLines(window).size(), 1);
+}
+
+void TestWindow::toolBarAndPortList()
+{
+    MainWindowImpl window;
+    QStringList actions;
+    for (QAction *action : window.toolBar->actions())
+        actions << action->text();
+    QCOMPARE(actions, QStringList({"Polacz", "Odlacz", "Stop", "Wyczysc", "Zapisz"}));
+
+    QStringList ports;
+    for (int i = 0; i < window.nrportu->count(); ++i)
+        ports << window.nrportu->itemText(i);
+    const QStringList fixed = {"Wybierz port", "/dev/ttyS0",   "/dev/ttyS1",
+                               "/dev/ttyS2",   "/dev/ttyUSB0", "/dev/ttyUSB1"};
+    QCOMPARE(ports.mid(0, 6), fixed);
+    QCOMPARE(QSet<QString>(ports.begin(), ports.end()).size(), ports.size());
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        QVERIFY(ports.contains(info.systemLocation()));
+    QCOMPARE(window.nrportu->currentIndex(), 0);
+}
+
+void TestWindow::reconnectWithPolacz()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    // Before any choice the port already has the board's line settings.
+    QCOMPARE(window.findChild<QSerialPort *>()->baudRate(), 57600);
+
+    rig::choose(window, board);
+    window.actionDisconnect->trigger();
+    board.clearRequests();
+    window.actionConnect->trigger();
+
+    QCOMPARE(rig::logLines(window).mid(4),
+             QStringList({"Port zamkniety", "Port otwarty",
+                          "Inicjacja powiodla sie, wersja oprogramowania: 1.0"}));
+    QCOMPARE(board.requests(), QList<QByteArray>({QByteArray::fromHex("550B0023")}));
 }
 
 QTEST_MAIN(TestWindow)
