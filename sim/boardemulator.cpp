@@ -13,6 +13,7 @@
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
+#include <random>
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <termios.h>
@@ -22,6 +23,7 @@
 struct BoardEmulator::Private
 {
     bool open();
+    void hangUp();
     void shutdown();
     bool fail(const char *call);
 
@@ -37,6 +39,7 @@ struct BoardEmulator::Private
     bool writeAll(QByteArrayView bytes);
     bool waitFor(int fd, short events, int timeoutMs);
     bool pause(int ms);
+    bool lose(int percent);
 
     // Guards the pty and the thread against concurrent start() and stop().
     std::mutex lifecycle;
@@ -63,6 +66,9 @@ struct BoardEmulator::Private
     QList<QByteArray> requests;
     int replies = 0;
     int angle = 90;
+
+    // Drawn from by the serving thread only.
+    std::minstd_rand random{std::random_device{}()};
 };
 
 static void closeFd(int &fd)
@@ -109,7 +115,9 @@ bool BoardEmulator::Private::open()
     return true;
 }
 
-void BoardEmulator::Private::shutdown()
+// Ends the serving thread first, so that no poll or write is left on a
+// descriptor that closes under it.
+void BoardEmulator::Private::hangUp()
 {
     if (wake >= 0) {
         const std::uint64_t one = 1;
@@ -120,8 +128,13 @@ void BoardEmulator::Private::shutdown()
     std::lock_guard writeLock(writeMutex);
     closeFd(master);
     closeFd(slave);
-    closeFd(wake);
     serving = false;
+}
+
+void BoardEmulator::Private::shutdown()
+{
+    hangUp();
+    closeFd(wake);
     std::lock_guard lock(mutex);
     portName.clear();
 }
@@ -154,6 +167,11 @@ bool BoardEmulator::Private::waitFor(int fd, short events, int timeoutMs)
 bool BoardEmulator::Private::pause(int ms)
 {
     return waitFor(-1, 0, ms < 0 ? 0 : ms);
+}
+
+bool BoardEmulator::Private::lose(int percent)
+{
+    return std::uniform_int_distribution(0, 99)(random) < percent;
 }
 
 void BoardEmulator::Private::serve()
@@ -217,6 +235,10 @@ bool BoardEmulator::Private::answer(const QByteArray &request)
         break;
     case Fault::Fixed:
         reply = fault.frame;
+        break;
+    case Fault::Drop:
+        if (lose(fault.dropPercent))
+            return true;
         break;
     }
     return send(reply);
@@ -330,6 +352,12 @@ void BoardEmulator::stop()
 {
     std::lock_guard control(d->lifecycle);
     d->shutdown();
+}
+
+void BoardEmulator::vanish()
+{
+    std::lock_guard control(d->lifecycle);
+    d->hangUp();
 }
 
 bool BoardEmulator::isRunning() const

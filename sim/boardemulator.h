@@ -29,6 +29,7 @@ public:
         Late,        // the reply only after a delay
         Garbage,     // junk bytes, then the normal reply
         Fixed,       // exactly the bytes of `frame` instead of the reply
+        Drop,        // each reply lost at random, dropPercent in a hundred
     };
 
     struct FaultSpec
@@ -40,6 +41,7 @@ public:
         int delayMs = 700;    // Late: delay before the reply
         QByteArray garbage = QByteArray("\x00\xFF\x1A", 3); // Garbage: prefix
         QByteArray frame;     // Fixed: what is sent
+        int dropPercent = 50; // Drop: share of replies lost
         int command = 0;      // only replies to this command are disturbed; 0: all
     };
 
@@ -55,6 +57,10 @@ public:
     // Opens the pseudo-terminal and starts answering. False with errorString() set on failure.
     bool start();
     void stop();
+    // The device goes away as a USB adapter pulled out: both ends of the
+    // pseudo-terminal close, so the program's open port sees a hang-up.
+    // portName() still names the device that was there; start() opens a new one.
+    void vanish();
     bool isRunning() const;
     QString portName() const;
     QString errorString() const;

@@ -63,6 +63,16 @@ void MainWindowImpl::setSaveFileDialog(SaveFileDialog dialog)
     saveFileDialog = std::move(dialog);
 }
 
+void MainWindowImpl::choosePort(const QString &device)
+{
+    int index = nrportu->findText(device);
+    if (index < 0) {
+        nrportu->addItem(device);
+        index = nrportu->count() - 1;
+    }
+    nrportu->setCurrentIndex(index);
+}
+
 void MainWindowImpl::connectSignals()
 {
     connect(&timer, &QTimer::timeout, this, &MainWindowImpl::pomiar);
@@ -83,6 +93,8 @@ void MainWindowImpl::connectSignals()
     connect(ograniczenie_serwa, &QCheckBox::stateChanged, this,
             &MainWindowImpl::czy_ogr_serwa_widzialny);
     connect(actionZapisz_jako, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
+    connect(this, &MainWindowImpl::zapisz, widget, &rysowanie::exportPNG, Qt::DirectConnection);
+    connect(widget, &rysowanie::exportFailed, this, &MainWindowImpl::reportExportFailure);
     connect(obszar, &QSlider::valueChanged, this, &MainWindowImpl::ogr_obszar);
     connect(actionConnect, &QAction::triggered, this, &MainWindowImpl::openPort);
     connect(port, &QSerialPort::errorOccurred, this, &MainWindowImpl::handlePortError);

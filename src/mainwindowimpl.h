@@ -33,6 +33,9 @@ public:
     // The last request frame written, or being written, to the board.
     const QByteArray &lastRequest() const { return txFrame; }
     void setSaveFileDialog(SaveFileDialog dialog);
+    // Selects the device in the port list, adding it when missing, just as a
+    // user's choice would.
+    void choosePort(const QString &device);
 
 signals:
     void rysuj_sonar(int);

@@ -1,5 +1,6 @@
 #include "rysowanie.h"
 
+#include <QPainter>
 #include <QPalette>
 #include <QtGlobal>
 
@@ -19,6 +20,17 @@ namespace {
 int saturated(long double v)
 {
     return int(qBound<long double>(INT_MIN, v, INT_MAX));
+}
+
+// One pixel wide under any transformation; QPen's own default is width 1.
+QPen cosmeticPen(const QColor &colour)
+{
+    return QPen(colour, 0);
+}
+
+int roundHalfUp(double v)
+{
+    return int(std::floor(v + 0.5));
 }
 
 } // namespace
@@ -61,6 +73,9 @@ void rysowanie::setPoint(int lewy, int prawy)
     // The stored point is the top-left corner of the 4 x 4 marker.
     points.append(QPoint(saturated(m - 2), saturated(2 - n)));
     pointAngles.append(-beamAngle);
+    // A stale layer is rebuilt with this point by the next paint.
+    if (pointLayerFits())
+        drawMarkers(points.size() - 1);
     update();
 }
 
@@ -68,6 +83,7 @@ void rysowanie::wyczysc()
 {
     points.clear();
     pointAngles.clear();
+    pointLayer.fill(Qt::transparent);
     update();
 }
 
@@ -99,4 +115,121 @@ void rysowanie::rysuj_siatke(int stan)
             gridDiameters.append(d);
     }
     update();
+}
+
+void rysowanie::exportPNG(QString fileName)
+{
+    QImage image(size(), QImage::Format_ARGB32);
+    if (!fileName.contains(QLatin1String(".png"), Qt::CaseInsensitive))
+        fileName += QLatin1String(".png");
+    // The automatic background fill paints every pixel, so the uninitialised
+    // image needs no clearing.
+    render(&image, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
+    if (!image.save(fileName, "PNG"))
+        emit exportFailed(fileName);
+}
+
+// The toolkit has already filled the background black. What comes later
+// covers what came before: rings, sector, echoes, then the head over them.
+void rysowanie::paintEvent(QPaintEvent *)
+{
+    if (!pointLayerFits())
+        rebuildPointLayer();
+
+    QPainter painter(this);
+    drawRings(painter);
+    if (areaLimitEnabled)
+        drawSector(painter);
+    painter.drawImage(0, 0, pointLayer);
+    drawHead(painter);
+}
+
+// The sensor head's place: on the vertical centre line, as far below the top
+// as the half-width, so that the upper half-disc around it fills the width.
+QPoint rysowanie::origin() const
+{
+    const int cx = (width() - 1) / 2;
+    return QPoint(cx, cx);
+}
+
+// Ring i is 20 x i cm across the beam; each label sits just below one end of
+// its arc.
+void rysowanie::drawRings(QPainter &painter) const
+{
+    painter.save();
+    QPen pen = cosmeticPen(Qt::white);
+    pen.setDashPattern({2, 20, 20, 20});
+    painter.setPen(pen);
+
+    const int cx = origin().x();
+    for (int i = 1; i < gridDiameters.size(); ++i) {
+        const int r = gridDiameters[i];
+        const int h = r / 2;
+        const QString label = QString::number(20 * i) + QLatin1String("cm");
+        const double left = 0.02 * r + (cx - h);
+        const int y = roundHalfUp(0.18 * r + cx);
+        painter.drawArc(QRectF(cx - h, cx - h, r, r), -288, 3456);
+        painter.drawText(QPoint(roundHalfUp(left), y), label);
+        painter.drawText(QPoint(roundHalfUp(left + 0.92 * r + (3 * i - 24)), y), label);
+    }
+    painter.restore();
+}
+
+// The servo range of a sweep of areaLimit degrees, about straight up.
+void rysowanie::drawSector(QPainter &painter) const
+{
+    painter.save();
+    painter.setPen(cosmeticPen(Qt::green));
+    const QPoint o = origin();
+    const int start = (180 - areaLimit) / 2;
+    painter.drawPie(QRectF(o.x() - 410, o.y() - 410, 820, 820), start * 16, areaLimit * 16);
+    painter.restore();
+}
+
+// A body with three sensor cups in front, turned to the beam.
+void rysowanie::drawHead(QPainter &painter) const
+{
+    painter.save();
+    painter.setPen(cosmeticPen(Qt::black));
+    painter.setBrush(QColor(Qt::red));
+    painter.translate(origin());
+    painter.rotate(-beamAngle);
+    painter.drawRect(QRect(-25, 0, 50, 5));
+    for (const int left : {-25, -7, 10})
+        painter.drawPie(QRectF(left, -12, 15, 15), 2880, 2880);
+    painter.restore();
+}
+
+bool rysowanie::pointLayerFits() const
+{
+    const qreal dpr = devicePixelRatio();
+    return !pointLayer.isNull() && pointLayer.size() == size() * dpr &&
+           pointLayer.devicePixelRatio() == dpr;
+}
+
+void rysowanie::rebuildPointLayer()
+{
+    const qreal dpr = devicePixelRatio();
+    pointLayer = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    if (pointLayer.isNull())
+        return;
+    pointLayer.setDevicePixelRatio(dpr);
+    pointLayer.fill(Qt::transparent);
+    drawMarkers(0);
+}
+
+// Each marker is a disc 4 pixels across whose top-left corner is the stored
+// point, in the beam's frame at the time of the measurement.
+void rysowanie::drawMarkers(qsizetype first)
+{
+    QPainter painter(&pointLayer);
+    painter.setPen(cosmeticPen(Qt::red));
+    painter.setBrush(QColor(Qt::yellow));
+    const QPoint o = origin();
+    for (qsizetype i = first; i < points.size(); ++i) {
+        painter.resetTransform();
+        painter.translate(o);
+        painter.rotate(pointAngles[i]);
+        painter.drawPie(QRectF(points[i], QSizeF(4, 4)), 0, 5760);
+    }
 }

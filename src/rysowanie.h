@@ -1,13 +1,16 @@
 #ifndef RYSOWANIE_H
 #define RYSOWANIE_H
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 
 // The sonar picture: beam direction, echo positions gathered so far, optional
-// range rings and an optional sector. It knows nothing of the board; the main
-// window and the option widgets drive it through its slots.
+// range rings and an optional sector. It knows nothing of the board or the
+// window; the main window and the option widgets drive it through its slots,
+// and it tells only whether an export could be written.
 class rysowanie : public QWidget
 {
     Q_OBJECT
@@ -34,8 +37,24 @@ public slots:
     void ogranicz_obszar(int stan);
     void czy_ogranicz_obszar(int stan);
     void rysuj_siatke(int stan);
+    void exportPNG(QString fileName);
+
+signals:
+    // The image could not be written to fileName, the name as finally used.
+    void exportFailed(const QString &fileName);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    QPoint origin() const;
+    void drawRings(QPainter &painter) const;
+    void drawSector(QPainter &painter) const;
+    void drawHead(QPainter &painter) const;
+    bool pointLayerFits() const;
+    void rebuildPointLayer();
+    void drawMarkers(qsizetype first);
+
     int beamAngle = 0; // servo angle - 90
     QList<QPoint> points;
     QList<int> pointAngles;
@@ -43,6 +62,9 @@ private:
     int differenceLimit = 2; // check state; non-zero enables the left/right test
     int areaLimit = 180;     // sector width in degrees
     bool areaLimitEnabled = false;
+    // Every marker drawn once, so that a paint costs the same however many
+    // echoes have gathered; transparent elsewhere.
+    QImage pointLayer;
 };
 
 #endif // RYSOWANIE_H

@@ -23,8 +23,7 @@ inline QString status(const MainWindowImpl &window)
 // Chooses the board in the port list, as a user picks a device.
 inline void choose(MainWindowImpl &window, const BoardEmulator &board)
 {
-    window.nrportu->addItem(board.portName());
-    window.nrportu->setCurrentIndex(window.nrportu->count() - 1);
+    window.choosePort(board.portName());
 }
 
 } // namespace rig

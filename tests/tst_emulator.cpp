@@ -28,10 +28,12 @@ private slots:
     void replies();
     void faults_data();
     void faults();
+    void dropLosesAShare();
     void splitReplyArrivesInTwoParts();
     void stopIsPromptDuringLateReply();
     void injectWritesLargeBlocksWhole();
     void survivesPortReopen();
+    void vanishHangsUpTheLine();
 
 private:
     bool openPort();
@@ -187,6 +189,14 @@ void tst_Emulator::faults_data()
     FaultSpec late = faultOnce(Fault::Late);
     late.delayMs = 200;
     const FaultSpec garbage = faultOnce(Fault::Garbage);
+    // Well formed, but not what an INIT is answered with.
+    FaultSpec fixed = faultOnce(Fault::Fixed);
+    fixed.frame = protocol::reply(ST_SERVO_OK);
+    FaultSpec dropOnce = faultOnce(Fault::Drop);
+    dropOnce.dropPercent = 100;
+    FaultSpec dropNever = faultOnce(Fault::Drop);
+    dropNever.count = -1;
+    dropNever.dropPercent = 0;
 
     QTest::newRow("silent") << faultOnce(Fault::Silent) << 2 << normal << 1 << 0;
     QTest::newRow("retry") << faultOnce(Fault::Retry) << 2 << retry + normal << 2 << 0;
@@ -198,6 +208,9 @@ void tst_Emulator::faults_data()
     QTest::newRow("garbage") << garbage << 2 << garbage.garbage + normal + normal << 2 << 0;
     QTest::newRow("split") << split << 2 << normal + normal << 2 << 150;
     QTest::newRow("late") << late << 2 << normal + normal << 2 << 200;
+    QTest::newRow("fixed") << fixed << 2 << fixed.frame + normal << 2 << 0;
+    QTest::newRow("drop, certain") << dropOnce << 2 << normal << 1 << 0;
+    QTest::newRow("drop, never") << dropNever << 2 << normal + normal << 2 << 0;
 }
 
 void tst_Emulator::faults()
@@ -217,6 +230,24 @@ void tst_Emulator::faults()
     QCOMPARE(readBytes(1, 100), QByteArray());
     QCOMPARE(board->requests().size(), requestCount);
     QCOMPARE(board->repliesSent(), replyCount);
+}
+
+void tst_Emulator::dropLosesAShare()
+{
+    FaultSpec drop = faultOnce(Fault::Drop);
+    drop.count = -1;
+    drop.dropPercent = 50;
+    board->setFault(drop);
+    const int sent = 200;
+    QVERIFY(writeBytes(initRequest().repeated(sent)));
+    QVERIFY(board->waitForRequests(sent, 3000));
+
+    const QByteArray received = readBytes(sent * protocol::ReplySize, 300);
+    const int replies = int(received.size() / protocol::ReplySize);
+    QCOMPARE(received, normalInitReply().repeated(replies));
+    QCOMPARE(board->repliesSent(), replies);
+    // Fifty in a hundred; these bounds fail by chance far less than once in 10^12 runs.
+    QVERIFY2(replies > 40 && replies < 160, qPrintable(QString::number(replies)));
 }
 
 void tst_Emulator::splitReplyArrivesInTwoParts()
@@ -279,6 +310,36 @@ void tst_Emulator::survivesPortReopen()
     QVERIFY(writeBytes(initRequest()));
     QCOMPARE(readBytes(protocol::ReplySize, 2000), normalInitReply());
     QVERIFY(board->isRunning());
+}
+
+void tst_Emulator::vanishHangsUpTheLine()
+{
+    const QString name = board->portName();
+    FaultSpec late = faultOnce(Fault::Late);
+    late.delayMs = 10000;
+    board->setFault(late);
+    QVERIFY(writeBytes(initRequest()));
+    QVERIFY(board->waitForRequests(1, 2000));
+
+    QElapsedTimer timer;
+    timer.start();
+    board->vanish();
+    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(!board->isRunning());
+    QCOMPARE(board->portName(), name);
+    pollfd pfd = {fd, POLLIN, 0};
+    QCOMPARE(::poll(&pfd, 1, 1000), 1);
+    QVERIFY(pfd.revents & POLLHUP);
+    char byte = 0;
+    QVERIFY(::read(fd, &byte, 1) <= 0);
+
+    // A board plugged in again is a new device.
+    ::close(fd);
+    fd = -1;
+    QVERIFY(board->start());
+    QVERIFY(openPort());
+    QVERIFY(writeBytes(initRequest()));
+    QCOMPARE(readBytes(protocol::ReplySize, 2000), normalInitReply());
 }
 
 QTEST_GUILESS_MAIN(tst_Emulator)

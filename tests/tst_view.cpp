@@ -1,8 +1,10 @@
 #include "rysowanie.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 
 using ViewAction = std::function<void(rysowanie &)>;
@@ -28,6 +30,143 @@ protected:
 
 const QList<int> oneGrid = {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
 
+constexpr QRgb Black = 0xff000000;
+constexpr QRgb Red = 0xffff0000;
+constexpr QRgb Yellow = 0xffffff00;
+constexpr QRgb Green = 0xff00ff00;
+constexpr QRgb White = 0xffffffff;
+
+// Where the head sits in the 831 pixels wide view.
+const QPoint O(415, 415);
+// Wide enough for the head facing up; it is drawn inside it in every
+// direction but the rotations of the head test.
+const QRect headBox(O - QPoint(26, 26), QSize(53, 53));
+
+QImage rendered(rysowanie &view)
+{
+    QImage image(view.size(), QImage::Format_ARGB32);
+    view.render(&image);
+    return image;
+}
+
+// The pixel under point p of a frame turned clockwise by angle degrees about O.
+QPoint pixelAt(QPointF p, int angle)
+{
+    const QPointF screen = QTransform().translate(O.x(), O.y()).rotate(angle).map(p);
+    return QPoint(int(std::floor(screen.x())), int(std::floor(screen.y())));
+}
+
+// Distance from O and direction in degrees, counter-clockwise from 3 o'clock
+// in [-90, 270), of a pixel's centre.
+double radiusOf(QPoint pixel)
+{
+    return std::hypot(pixel.x() + 0.5 - O.x(), pixel.y() + 0.5 - O.y());
+}
+
+double directionOf(QPoint pixel)
+{
+    const double a = std::atan2(O.y() - (pixel.y() + 0.5), pixel.x() + 0.5 - O.x()) * 180 / M_PI;
+    return a < -90 ? a + 360 : a;
+}
+
+bool isBlack(const QImage &image, QPoint p)
+{
+    return image.pixel(p) == Black;
+}
+
+// Pixels of colour within the Chebyshev distance 1 of p.
+bool near(const QImage &image, QPoint p, QRgb colour)
+{
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (image.pixel(p + QPoint(dx, dy)) == colour)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Every pixel of area that is not black; empty when there is none.
+QRect inkBounds(const QImage &image, const QRect &area)
+{
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!isBlack(image, {x, y}))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+// The first non-black pixel of image outside the given areas, or (-1, -1).
+QPoint inkOutside(const QImage &image, const QList<QRect> &areas)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint p(x, y);
+            if (!isBlack(image, p) && std::none_of(areas.begin(), areas.end(),
+                                                   [p](const QRect &a) { return a.contains(p); }))
+                return p;
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// Echo markers as the view first drew them: each rotated into place and back,
+// straight onto the picture; then the head over them.
+void drawPointsDirectly(QImage &image, const rysowanie &view)
+{
+    QPainter painter(&image);
+    const int cx = (view.width() - 1) / 2;
+    painter.setPen(QPen(Qt::red, 0));
+    painter.translate(cx, cx);
+    painter.setBrush(QColor(Qt::yellow));
+    for (int i = 0; i < view.storedPoints().size(); ++i) {
+        painter.rotate(view.storedAngles()[i]);
+        painter.drawPie(QRectF(view.storedPoints()[i], QSizeF(4, 4)), 0, 5760);
+        painter.rotate(-view.storedAngles()[i]);
+    }
+    painter.setBrush(QColor(Qt::red));
+    painter.setPen(QPen(Qt::black, 0));
+    painter.rotate(-view.currentBeamAngle());
+    painter.drawRect(QRect(-25, 0, 50, 5));
+    for (const int left : {-25, -7, 10})
+        painter.drawPie(QRectF(left, -12, 15, 15), 2880, 2880);
+}
+
+void setOptions(rysowanie &view)
+{
+    view.resize(831, 561);
+    view.rysuj_siatke(2);
+    view.ogranicz_obszar(91);
+    view.czy_ogranicz_obszar(2);
+    view.ogranicz(0);
+}
+
+// Echoes over every servo angle and over the sector's edges and the rings;
+// neighbouring angles and repeated ranges overlap, the nearest lie under the
+// head and the farthest cross the widget's edge.
+void addEchoes(rysowanie &view, int shift)
+{
+    for (int i = 0; i < 600; ++i) {
+        view.setAngle((i * 37 + shift) % 181);
+        const int lewy = 300 + (i * 7919 + shift) % 21000;
+        view.setPoint(lewy, lewy + (i % 11 - 5) * 60);
+    }
+    for (const int servo : {0, 89, 90, 91, 180}) {
+        view.setAngle(servo);
+        view.setPoint(0, 0);
+        view.setPoint(5000, 5000);
+        view.setPoint(21000, 21000);
+    }
+}
+
+void paintOnce(rysowanie &view)
+{
+    rendered(view);
+}
+
 } // namespace
 
 class tst_View : public QObject
@@ -45,6 +184,18 @@ private slots:
     void repaint_data();
     void repaint();
     void repaintsCoalesce();
+
+    void defaultPicture();
+    void marker_data();
+    void marker();
+    void head_data();
+    void head();
+    void rings();
+    void sector_data();
+    void sector();
+    void stacking();
+    void layerMatchesDirectDrawing_data();
+    void layerMatchesDirectDrawing();
 };
 
 void tst_View::initialState()
@@ -274,6 +425,307 @@ void tst_View::repaintsCoalesce()
     QTRY_COMPARE(counter.paints, 1);
     QTest::qWait(100);
     QCOMPARE(counter.paints, 1);
+}
+
+void tst_View::defaultPicture()
+{
+    rysowanie view;
+    view.resize(831, 561);
+    const QImage image = rendered(view);
+
+    QCOMPARE(image.size(), QSize(831, 561));
+    QCOMPARE(inkOutside(image, {headBox}), QPoint(-1, -1));
+    // The red fill, facing up: the body within its black outline from x - 25 to
+    // x + 25 and down to y + 5, the cups from 4.5 above O.
+    QCOMPARE(inkBounds(image, headBox), QRect(391, 411, 49, 9));
+    for (int y = headBox.top(); y <= headBox.bottom(); ++y) {
+        for (int x = headBox.left(); x <= headBox.right(); ++x)
+            QVERIFY(image.pixel(x, y) == Black || image.pixel(x, y) == Red);
+    }
+}
+
+void tst_View::marker_data()
+{
+    QTest::addColumn<int>("servo");
+    QTest::addColumn<QPoint>("centre");
+
+    QTest::newRow("angle 0, above") << 90 << O + QPoint(0, -100);
+    QTest::newRow("angle 90, right") << 0 << O + QPoint(100, 0);
+    QTest::newRow("angle -90, left") << 180 << O + QPoint(-100, 0);
+}
+
+// A 4 x 4 disc: yellow inside a closed red outline, centred where the stored
+// corner (-2, -102) puts it after the stored rotation.
+void tst_View::marker()
+{
+    QFETCH(int, servo);
+    QFETCH(QPoint, centre);
+
+    rysowanie view;
+    view.resize(831, 561);
+    view.setAngle(servo);
+    view.setPoint(5200, 5200);
+    QCOMPARE(view.storedPoints(), QList<QPoint>{QPoint(-2, -102)});
+    const QImage image = rendered(view);
+
+    const QRect box(centre - QPoint(2, 2), QSize(5, 5));
+    QCOMPARE(inkBounds(image, box.adjusted(-10, -10, 10, 10)), box);
+    QCOMPARE(inkOutside(image, {box, headBox}), QPoint(-1, -1));
+    QCOMPARE(image.pixel(centre - QPoint(1, 1)), Yellow);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb colour = image.pixel(x, y);
+            const bool rim = !box.adjusted(1, 1, -1, -1).contains(x, y);
+            QVERIFY2(colour == Black || colour == Red || (colour == Yellow && !rim),
+                     qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            if (colour == Yellow) {
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+                    QVERIFY(!isBlack(image, QPoint(x, y) + step)); // enclosed by the outline
+            }
+        }
+    }
+}
+
+void tst_View::head_data()
+{
+    QTest::addColumn<int>("servo");
+    QTest::addColumn<int>("turn"); // clockwise, degrees
+
+    QTest::newRow("up") << 90 << 0;
+    QTest::newRow("right, beam -90") << 0 << 90;
+    QTest::newRow("left, beam 90") << 180 << -90;
+}
+
+// Sampled in the head's own frame, clear of every edge: the three cups' filled
+// lower halves and the body are red; ahead of the cups, behind the body and
+// beyond its ends is black. Between the cups it is black ahead of the body's
+// edge and red on the body, which tells front from back.
+void tst_View::head()
+{
+    QFETCH(int, servo);
+    QFETCH(int, turn);
+
+    rysowanie view;
+    view.resize(831, 561);
+    view.setAngle(servo);
+    const QImage image = rendered(view);
+
+    const QList<QPointF> red = {{-17.5, -1}, {0.5, -1},  {17.5, -1}, {-8.5, 3},
+                                {9, 3},      {-23, 2.5}, {23, 2.5}};
+    const QList<QPointF> black = {{-17.5, -8}, {0.5, -8}, {17.5, -8}, {-8.5, -2},
+                                  {9, -2},     {0.5, 9},  {-29, 2.5}, {29, 2.5}};
+    for (const QPointF p : red)
+        QVERIFY2(image.pixel(pixelAt(p, turn)) == Red,
+                 qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
+    for (const QPointF p : black)
+        QVERIFY2(isBlack(image, pixelAt(p, turn)),
+                 qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
+}
+
+// Ring i lies on the circle of radius 50 x i, open below from -18 to -162
+// degrees, lit in dashes of 2 and 20 pixels with gaps of 20.
+void tst_View::rings()
+{
+    rysowanie view;
+    view.resize(831, 561);
+    view.rysuj_siatke(2);
+    const QImage image = rendered(view);
+
+    // The labels' text, whose pixels depend on the font, is left out.
+    QList<QRect> labels;
+    for (int i = 1; i <= 10; ++i) {
+        const int y = 415 + 18 * i;
+        labels << QRect(415 - 48 * i - 2, y - 20, 70, 26)
+               << QRect(415 + 47 * i - 26, y - 20, 70, 26);
+    }
+    QList<QList<QPoint>> ringPixels(11);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint p(x, y);
+            if (image.pixel(p) != White ||
+                std::any_of(labels.begin(), labels.end(),
+                            [p](const QRect &r) { return r.contains(p); }))
+                continue;
+            const int ring = qRound(radiusOf(p) / 50);
+            QVERIFY2(ring >= 1 && ring <= 10 && qAbs(radiusOf(p) - 50 * ring) <= 1.5,
+                     qPrintable(QStringLiteral("pixel %1, %2 off every ring").arg(x).arg(y)));
+            const double a = directionOf(p);
+            QVERIFY2(a >= -19 || a <= -161,
+                     qPrintable(QStringLiteral("pixel %1, %2 in the opening").arg(x).arg(y)));
+            if (a >= 0 && a <= 180)
+                ringPixels[ring] << p;
+        }
+    }
+
+    // Along the upper half of each ring that fits the widget, run by run; the
+    // runs cut by 0 and 180 degrees are left out.
+    for (int ring = 1; ring <= 8; ++ring) {
+        QList<QPoint> &lit = ringPixels[ring];
+        std::sort(lit.begin(), lit.end(),
+                  [](QPoint a, QPoint b) { return directionOf(a) < directionOf(b); });
+        QList<int> dashes, gaps;
+        int run = 1;
+        for (int k = 1; k < lit.size(); ++k) {
+            const QPoint step = lit[k] - lit[k - 1];
+            const int distance = qMax(qAbs(step.x()), qAbs(step.y()));
+            if (distance <= 1) {
+                ++run;
+                continue;
+            }
+            dashes << run;
+            gaps << distance - 1;
+            run = 1;
+        }
+        dashes.removeFirst();
+        gaps.removeFirst();
+        QVERIFY2(dashes.size() >= 3, qPrintable(QString::number(ring)));
+        for (int k = 0; k < dashes.size(); ++k) {
+            QVERIFY2(dashes[k] == 2 || dashes[k] == 20, qPrintable(QString::number(ring)));
+            if (k > 0)
+                QVERIFY(dashes[k] != dashes[k - 1]);
+        }
+        for (const int gap : gaps)
+            QVERIFY2(gap >= 19 && gap <= 21,
+                     qPrintable(QStringLiteral("ring %1 gap %2").arg(ring).arg(gap)));
+    }
+}
+
+void tst_View::sector_data()
+{
+    QTest::addColumn<int>("areaLimit");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+
+    QTest::newRow("40") << 40 << 70 << 110;
+    QTest::newRow("91, truncated start") << 91 << 44 << 135;
+    QTest::newRow("180, half-disc") << 180 << 0 << 180;
+}
+
+// Two radii of 410 pixels from O at the sector's edges and the arc between
+// them: nothing else is green.
+void tst_View::sector()
+{
+    QFETCH(int, areaLimit);
+    QFETCH(int, first);
+    QFETCH(int, last);
+
+    rysowanie view;
+    view.resize(831, 561);
+    view.ogranicz_obszar(areaLimit);
+    view.czy_ogranicz_obszar(2);
+    const QImage image = rendered(view);
+
+    const auto onRadius = [](QPoint p, int degrees) {
+        const double a = degrees * M_PI / 180;
+        const double u = p.x() + 0.5 - O.x(), v = O.y() - (p.y() + 0.5);
+        const double along = u * std::cos(a) + v * std::sin(a);
+        return along >= -1 && along <= 411 && qAbs(v * std::cos(a) - u * std::sin(a)) <= 1.5;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint p(x, y);
+            if (image.pixel(p) != Green)
+                continue;
+            const double a = directionOf(p);
+            const bool onArc =
+                qAbs(radiusOf(p) - 410) <= 1.5 && a >= first - 0.5 && a <= last + 0.5;
+            QVERIFY2(onArc || onRadius(p, first) || onRadius(p, last),
+                     qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+    }
+    const auto pointAt = [](double degrees, double r) {
+        const double a = degrees * M_PI / 180;
+        return QPoint(int(std::floor(O.x() + r * std::cos(a))),
+                      int(std::floor(O.y() - r * std::sin(a))));
+    };
+    for (int r = 40; r <= 400; r += 20) {
+        QVERIFY2(near(image, pointAt(first, r), Green), qPrintable(QString::number(r)));
+        QVERIFY2(near(image, pointAt(last, r), Green), qPrintable(QString::number(r)));
+    }
+    for (int a = first + 1; a < last; ++a)
+        QVERIFY2(near(image, pointAt(a, 409.5), Green), qPrintable(QString::number(a)));
+}
+
+// Markers cover the sector's outline and the head covers both: with the head
+// facing right along the sector's lower edge, one marker lies on that edge and
+// one under the head's middle cup.
+void tst_View::stacking()
+{
+    rysowanie view;
+    view.resize(831, 561);
+    view.czy_ogranicz_obszar(2);
+    view.setAngle(0);
+    view.setPoint(5200, 5200); // centred at O + (100, 0)
+    view.setPoint(0, 0);       // centred at O + (2, 0)
+    const QImage image = rendered(view);
+
+    // The edge runs along row 415.
+    QCOMPARE(image.pixel(505, 415), Green);
+    QCOMPARE(image.pixel(525, 415), Green);
+    for (int x = 513; x <= 517; ++x)
+        QVERIFY(image.pixel(x, 415) == Red || image.pixel(x, 415) == Yellow);
+    QCOMPARE(image.pixel(514, 414), Yellow);
+
+    for (int x = 411; x <= 418; ++x)
+        QVERIFY(image.pixel(x, 415) != Green);
+    const QRect underCup(414, 412, 7, 7);
+    for (int y = underCup.top(); y <= underCup.bottom(); ++y) {
+        for (int x = underCup.left(); x <= underCup.right(); ++x)
+            QVERIFY(image.pixel(x, y) != Yellow);
+    }
+    QCOMPARE(image.pixel(417, 415), Red);
+
+    // Drawn without antialiasing: nothing but the pure colours.
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            QVERIFY(c == Black || c == Red || c == Yellow || c == Green);
+        }
+    }
+}
+
+void tst_View::layerMatchesDirectDrawing_data()
+{
+    QTest::addColumn<ViewAction>("scene");
+
+    QTest::newRow("added after a paint") << ViewAction([](rysowanie &v) {
+        paintOnce(v);
+        addEchoes(v, 0);
+    });
+    QTest::newRow("added before any paint") << ViewAction([](rysowanie &v) { addEchoes(v, 0); });
+    QTest::newRow("resized after adding") << ViewAction([](rysowanie &v) {
+        paintOnce(v);
+        addEchoes(v, 0);
+        v.resize(700, 500);
+    });
+    QTest::newRow("cleared and refilled") << ViewAction([](rysowanie &v) {
+        addEchoes(v, 0);
+        paintOnce(v);
+        v.wyczysc();
+        addEchoes(v, 7);
+    });
+}
+
+// The picture with its echoes kept in a layer equals the picture with every
+// echo drawn afresh onto it, pixel for pixel.
+void tst_View::layerMatchesDirectDrawing()
+{
+    QFETCH(ViewAction, scene);
+
+    rysowanie view;
+    setOptions(view);
+    scene(view);
+    view.setAngle(120);
+    QVERIFY(view.storedPoints().size() > 600);
+
+    rysowanie withoutPoints;
+    setOptions(withoutPoints);
+    withoutPoints.resize(view.size());
+    withoutPoints.setAngle(120);
+    QImage expected = rendered(withoutPoints);
+    drawPointsDirectly(expected, view);
+
+    QCOMPARE(rendered(view), expected);
 }
 
 QTEST_MAIN(tst_View)

@@ -1,0 +1,157 @@
+// Time of one full paint of the 831 x 561 sonar view, rendered into an image,
+// as echoes accumulate over every servo angle, beside the time of drawing the
+// same echoes one by one onto the picture; then what storing an echo costs in
+// time and memory.
+#include "rysowanie.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int Renders = 15;
+constexpr int DirectRendersOfMany = 3; // each takes seconds from 1e5 echoes on
+constexpr double ShotMs = 20;          // a sweep adds at most one echo per shot
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+template <typename Paint> double medianMs(int runs, Paint paint)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        paint();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+double renderMs(rysowanie &view, QImage &image)
+{
+    QElapsedTimer clock;
+    clock.start();
+    view.render(&image);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Medians of renders of two views taken in turn, so that a change in the
+// machine's speed during the run touches both alike.
+std::pair<double, double> interleavedMs(rysowanie &a, rysowanie &b, QImage &image)
+{
+    std::vector<double> timesA, timesB;
+    for (int i = 0; i < Renders; ++i) {
+        timesA.push_back(renderMs(a, image));
+        timesB.push_back(renderMs(b, image));
+    }
+    return {median(timesA), median(timesB)};
+}
+
+void setOptions(rysowanie &view)
+{
+    view.resize(831, 561);
+    view.rysuj_siatke(2);
+    view.czy_ogranicz_obszar(2);
+    view.ogranicz(0); // keep every echo
+}
+
+// Milliseconds taken to add echoes until count are stored, spread over every
+// angle and over ranges that keep them inside the view; next is the running
+// number of the echo.
+double addEchoes(rysowanie &view, int &next, int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (; view.storedPoints().size() < count; ++next) {
+        view.setAngle(next % 181);
+        const int lewy = 500 + (next * 7919) % 20000;
+        view.setPoint(lewy, lewy + (next % 9 - 4) * 50);
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The picture without echoes, then every echo rotated into place and back,
+// straight onto it, and the head over them.
+void paintDirectly(rysowanie &withoutEchoes, const rysowanie &view, QImage &image)
+{
+    withoutEchoes.render(&image);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::red, 0));
+    painter.translate(415, 415);
+    painter.setBrush(QColor(Qt::yellow));
+    const QList<QPoint> &points = view.storedPoints();
+    const QList<int> &angles = view.storedAngles();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        painter.rotate(angles[i]);
+        painter.drawPie(QRectF(points[i], QSizeF(4, 4)), 0, 5760);
+        painter.rotate(-angles[i]);
+    }
+    painter.setBrush(QColor(Qt::red));
+    painter.setPen(QPen(Qt::black, 0));
+    painter.rotate(-view.currentBeamAngle());
+    painter.drawRect(QRect(-25, 0, 50, 5));
+    for (const int left : {-25, -7, 10})
+        painter.drawPie(QRectF(left, -12, 15, 15), 2880, 2880);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    rysowanie view, withoutEchoes;
+    setOptions(view);
+    setOptions(withoutEchoes);
+    QImage image(view.size(), QImage::Format_ARGB32);
+    // The first paint makes the layer, as on screen; the rest warm up.
+    medianMs(20, [&] { view.render(&image); });
+
+    std::printf("one paint of the view with grid and sector, median of %d renders, in ms\n",
+                Renders);
+    std::printf("%9s %10s %11s %14s %12s\n", "echoes", "paint", "no echoes", "paint / none",
+                "drawn each");
+    double ratio = 0, addMs = 0;
+    int next = 0, stored = 0;
+    for (const int count : {0, 1000, 10000, 100000, 1000000}) {
+        addMs += addEchoes(view, next, count);
+        stored = count;
+        withoutEchoes.setAngle(view.currentBeamAngle() + 90);
+        const auto [paint, none] = interleavedMs(view, withoutEchoes, image);
+        const double direct = medianMs(count >= 100000 ? DirectRendersOfMany : Renders,
+                                       [&] { paintDirectly(withoutEchoes, view, image); });
+        ratio = paint / none;
+        std::printf("%9lld %10.3f %11.3f %14.3f %12.3f\n", (long long)view.storedPoints().size(),
+                    paint, none, ratio, direct);
+    }
+    std::printf("paint with 1e6 echoes / paint with none: %.3f, goal <= 1.50  %s\n", ratio,
+                ratio <= 1.5 ? "met" : "MISSED");
+
+    const double perEchoUs = addMs * 1000 / stored;
+    const double goalUs = ShotMs * 1000 / 100;
+    std::printf("setPoint with the layer: %.3f us per echo (%.4f%% of a %.0f ms shot), "
+                "goal <= %.0f us (1%% of a shot)  %s\n",
+                perEchoUs, perEchoUs / (ShotMs * 10), ShotMs, goalUs,
+                perEchoUs <= goalUs ? "met" : "MISSED");
+
+    const double dataBytes = sizeof(QPoint) + sizeof(int);
+    const double heldBytes = double(view.storedPoints().capacity() * sizeof(QPoint) +
+                                    view.storedAngles().capacity() * sizeof(int)) /
+                             stored;
+    std::printf("memory per echo: %.0f bytes of data, %.1f bytes held with the lists' spare "
+                "capacity, goal <= %.0f (growth at most doubling)  %s\n",
+                dataBytes, heldBytes, 2 * dataBytes, heldBytes <= 2 * dataBytes ? "met" : "MISSED");
+    const qreal dpr = view.devicePixelRatio();
+    const double layerMiB = view.width() * dpr * view.height() * dpr * 4 / (1024.0 * 1024.0);
+    std::printf("echo layer: %.2f MiB, fixed whatever the number of echoes\n", layerMiB);
+    return 0;
+}

@@ -1,0 +1,37 @@
+// Takes the README's picture: the window after one sweep of the demo room,
+// shown on a real X display (run it under xvfb-run).
+#include "boardemulator.h"
+#include "mainwindowimpl.h"
+#include "scene.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: sonarshot OUTPUT.png\n");
+        return 2;
+    }
+    const Scene room = Scene::defaultRoom();
+    BoardEmulator board;
+    board.setRangeModel([room](int angle) { return room.ranges(angle); });
+    if (!board.start()) {
+        std::fprintf(stderr, "sonarshot: %s\n", qPrintable(board.errorString()));
+        return 1;
+    }
+    MainWindowImpl window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    window.choosePort(board.portName());
+    window.siatka->setChecked(true);
+    window.pomiar_seria->click();
+    while (!window.pomiar_seria->isEnabled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QTest::qWait(200); // let the last repaint land
+    return window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Remakes docs/screenshot.png: the window after a demo sweep, on a virtual X display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh xvfb xauth
+scripts/build.sh
+cmake --build build --target sonarshot
+mkdir -p docs
+xvfb-run -a -s "-screen 0 1280x800x24" build/scripts/sonarshot docs/screenshot.png
+echo "wrote docs/screenshot.png"

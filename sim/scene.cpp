@@ -1,0 +1,244 @@
+#include "scene.h"
+
+#include "protocol.h"
+
+#include <QFile>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qreal Nowhere = std::numeric_limits<qreal>::infinity();
+
+qreal cross(const QPointF &a, const QPointF &b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+QPointF rotated(const QPointF &v, qreal degrees)
+{
+    const qreal a = qDegreesToRadians(degrees);
+    const qreal c = std::cos(a);
+    const qreal s = std::sin(a);
+    return {c * v.x() - s * v.y(), s * v.x() + c * v.y()};
+}
+
+// The cone is a wedge from the sensor between two unit edge rays, cw clockwise
+// of the beam and ccw anticlockwise of it; less than 180 degrees wide, so the
+// inner sides of the two edges bound it exactly.
+struct Cone
+{
+    QPointF apex;
+    QPointF cw;
+    QPointF ccw;
+
+    bool contains(const QPointF &v) const { return cross(cw, v) >= 0 && cross(ccw, v) <= 0; }
+};
+
+// Clips the wall to the cone, then takes the point of what is left that lies
+// nearest to the sensor.
+qreal wallDistance(const QLineF &wall, const Cone &cone)
+{
+    const QPointF from = wall.p1() - cone.apex;
+    const QPointF along = wall.p2() - wall.p1();
+    qreal first = 0;
+    qreal last = 1;
+    const std::pair<QPointF, qreal> edges[] = {{cone.cw, 1}, {cone.ccw, -1}};
+    for (const auto &[edge, side] : edges) {
+        // Inside this edge where start + t * slope >= 0.
+        const qreal start = side * cross(edge, from);
+        const qreal slope = side * cross(edge, along);
+        if (slope == 0) {
+            if (start < 0)
+                return Nowhere;
+        } else if (slope > 0) {
+            first = std::max(first, -start / slope);
+        } else {
+            last = std::min(last, -start / slope);
+        }
+    }
+    if (first > last)
+        return Nowhere;
+    const qreal foot = -QPointF::dotProduct(from, along) / QPointF::dotProduct(along, along);
+    const QPointF nearest = from + std::clamp(foot, first, last) * along;
+    return std::hypot(nearest.x(), nearest.y());
+}
+
+// The post's nearest point overall when its centre lies in the cone; otherwise
+// the post reaches into the cone, if at all, across one of its edges.
+qreal postDistance(const Scene::Post &post, const Cone &cone)
+{
+    const QPointF centre = post.centre - cone.apex;
+    const qreal distance = std::hypot(centre.x(), centre.y());
+    if (distance <= post.radius)
+        return 0;
+    if (cone.contains(centre))
+        return distance - post.radius;
+    qreal best = Nowhere;
+    for (const QPointF &edge : {cone.cw, cone.ccw}) {
+        const qreal ahead = QPointF::dotProduct(edge, centre);
+        const qreal square = ahead * ahead - (distance * distance - post.radius * post.radius);
+        if (ahead > 0 && square >= 0)
+            best = std::min(best, ahead - std::sqrt(square));
+    }
+    return best;
+}
+
+int rawRange(qreal millimetres)
+{
+    return millimetres >= Scene::MaxRange ? RAW_OUT_OF_RANGE
+                                          : qRound(millimetres / Scene::MillimetresPerCount);
+}
+
+// Each returns an empty string once it has added its shape, else the reason.
+QString addWallLine(Scene &scene, const QList<qreal> &v)
+{
+    const QPointF from(v[0], v[1]);
+    const QPointF to(v[2], v[3]);
+    if (from == to)
+        return QStringLiteral("wall has both ends at the same point");
+    scene.addWall(from, to);
+    return {};
+}
+
+QString addPostLine(Scene &scene, const QList<qreal> &v)
+{
+    if (v[2] <= 0)
+        return QStringLiteral("post radius must be positive");
+    scene.addPost({v[0], v[1]}, v[2]);
+    return {};
+}
+
+QString addBoxLine(Scene &scene, const QList<qreal> &v)
+{
+    if (v[2] <= 0 || v[3] <= 0)
+        return QStringLiteral("box width and height must be positive");
+    scene.addBox({v[0], v[1]}, v[2], v[3], v.value(4, 0));
+    return {};
+}
+
+struct Shape
+{
+    const char *name;
+    qsizetype least;
+    qsizetype most;
+    const char *numbers;
+    QString (*add)(Scene &, const QList<qreal> &);
+};
+
+const Shape shapes[] = {
+    {"wall", 4, 4, "4 numbers: X1 Y1 X2 Y2", addWallLine},
+    {"post", 3, 3, "3 numbers: X Y RADIUS", addPostLine},
+    {"box", 4, 5, "4 or 5 numbers: CX CY WIDTH HEIGHT [ANGLE]", addBoxLine},
+};
+
+QString addLine(Scene &scene, const QString &line)
+{
+    const QStringList words = line.left(line.indexOf(QLatin1Char('#')))
+                                  .simplified()
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    const auto shape = std::find_if(std::begin(shapes), std::end(shapes), [&](const Shape &s) {
+        return words.first() == QLatin1String(s.name);
+    });
+    if (shape == std::end(shapes))
+        return QStringLiteral("unknown shape \"%1\"; expected wall, post or box")
+            .arg(words.first());
+    const qsizetype count = words.size() - 1;
+    if (count < shape->least || count > shape->most)
+        return QStringLiteral("%1 takes %2 (got %3)")
+            .arg(QLatin1String(shape->name), QLatin1String(shape->numbers))
+            .arg(count);
+    QList<qreal> numbers;
+    for (const QString &word : words.mid(1)) {
+        bool ok = false;
+        const qreal number = word.toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return QStringLiteral("\"%1\" is not a number").arg(word);
+        numbers.append(number);
+    }
+    return shape->add(scene, numbers);
+}
+
+} // namespace
+
+Scene Scene::defaultRoom()
+{
+    Scene room;
+    room.addWall({-1000, 1200}, {1000, 1200});
+    room.addWall({-1000, -300}, {-1000, 1200});
+    room.addWall({1000, -300}, {1000, 1200});
+    room.addPost({-350, 600}, 80);
+    room.addBox({500, 750}, 300, 200, 20);
+    return room;
+}
+
+void Scene::addWall(const QPointF &from, const QPointF &to)
+{
+    wallList.append(QLineF(from, to));
+}
+
+void Scene::addPost(const QPointF &centre, qreal radius)
+{
+    postList.append({centre, radius});
+}
+
+void Scene::addBox(const QPointF &centre, qreal width, qreal height, qreal angle)
+{
+    const QPointF along = rotated({width / 2, 0}, angle);
+    const QPointF across = rotated({0, height / 2}, angle);
+    const QPointF corners[] = {centre - along - across, centre + along - across,
+                               centre + along + across, centre - along + across};
+    for (int i = 0; i < 4; ++i)
+        addWall(corners[i], corners[(i + 1) % 4]);
+}
+
+bool Scene::parse(const QString &text, const QString &source, QString *error)
+{
+    // Built aside, so that a bad line leaves this scene as it was.
+    Scene parsed = *this;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString reason = addLine(parsed, lines.at(i));
+        if (!reason.isEmpty()) {
+            *error = QStringLiteral("%1:%2: %3").arg(source).arg(i + 1).arg(reason);
+            return false;
+        }
+    }
+    *this = std::move(parsed);
+    return true;
+}
+
+bool Scene::load(const QString &fileName, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return parse(QString::fromUtf8(file.readAll()), fileName, error);
+}
+
+std::pair<int, int> Scene::ranges(int angle) const
+{
+    const QPointF beam = rotated({1, 0}, angle);
+    // The left sensor is on the left of the beam direction, a quarter turn
+    // anticlockwise from it.
+    const QPointF left = rotated(beam, 90) * SensorOffset;
+    return {rawRange(nearest(left, beam)), rawRange(nearest(-left, beam))};
+}
+
+qreal Scene::nearest(const QPointF &sensor, const QPointF &beam) const
+{
+    const Cone cone{sensor, rotated(beam, -ConeHalfAngle), rotated(beam, ConeHalfAngle)};
+    qreal best = Nowhere;
+    for (const QLineF &wall : wallList)
+        best = std::min(best, wallDistance(wall, cone));
+    for (const Post &post : postList)
+        best = std::min(best, postDistance(post, cone));
+    return best;
+}

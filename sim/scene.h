@@ -1,0 +1,77 @@
+#ifndef SCENE_H
+#define SCENE_H
+
+#include <QLineF>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <utility>
+
+// A flat room around the sensor head, as the emulated board's two sensors see
+// it. Lengths are millimetres in the head's frame: the servo axis at the
+// origin, +x to the right, +y straight ahead. A servo angle theta in degrees
+// points the beam along (cos theta, sin theta), so 90 looks ahead, 0 right and
+// 180 left. Each sensor sits SensorOffset off the servo axis, across the beam,
+// and hears the nearest surface within ConeHalfAngle of the beam direction.
+class Scene
+{
+public:
+    struct Post
+    {
+        QPointF centre;
+        qreal radius = 0;
+
+        bool operator==(const Post &other) const
+        {
+            return centre == other.centre && radius == other.radius;
+        }
+    };
+
+    // The view draws the sensors 11.8 units apart, one unit being 50 counts of
+    // 0.085 mm.
+    static constexpr qreal SensorOffset = 11.8 * 50 * 0.085 / 2;
+    static constexpr qreal ConeHalfAngle = 15;
+    static constexpr qreal MillimetresPerCount = 0.085;
+    // A surface this far or farther gives no echo: RAW_OUT_OF_RANGE counts.
+    static constexpr qreal MaxRange = 1700;
+
+    // The room of sim/scenes/room.txt: a wall ahead, walls on both sides, a
+    // round post front-left and a turned box front-right.
+    static Scene defaultRoom();
+
+    void addWall(const QPointF &from, const QPointF &to);
+    void addPost(const QPointF &centre, qreal radius);
+    // A width x height rectangle turned `angle` degrees anticlockwise about its
+    // centre, kept as its four sides.
+    void addBox(const QPointF &centre, qreal width, qreal height, qreal angle = 0);
+
+    const QList<QLineF> &walls() const { return wallList; }
+    const QList<Post> &posts() const { return postList; }
+
+    // Adds the shapes of a scene text, one per line:
+    //   wall X1 Y1 X2 Y2
+    //   post X Y RADIUS
+    //   box CX CY WIDTH HEIGHT [ANGLE]
+    // with '#' starting a comment. On a bad line nothing is added and `error`
+    // says "source:line: reason".
+    bool parse(const QString &text, const QString &source, QString *error);
+    bool load(const QString &fileName, QString *error);
+
+    // Raw ranges of the left and right sensor at a servo angle; usable as the
+    // emulator's range model.
+    std::pair<int, int> ranges(int angle) const;
+
+    bool operator==(const Scene &other) const
+    {
+        return wallList == other.wallList && postList == other.postList;
+    }
+
+private:
+    qreal nearest(const QPointF &sensor, const QPointF &beam) const;
+
+    QList<QLineF> wallList;
+    QList<Post> postList;
+};
+
+#endif // SCENE_H

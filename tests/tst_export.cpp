@@ -1,0 +1,161 @@
+#include "linkrig.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+namespace {
+
+// Stands in for the modal save dialog: answers with a fixed name and keeps
+// what it was asked with.
+struct DialogStub
+{
+    QString answer;
+    int calls = 0;
+    QWidget *parent = nullptr;
+    QString caption, dir, filter;
+
+    MainWindowImpl::SaveFileDialog function()
+    {
+        return [this](QWidget *p, const QString &c, const QString &d, const QString &f) {
+            ++calls;
+            parent = p;
+            caption = c;
+            dir = d;
+            filter = f;
+            return answer;
+        };
+    }
+};
+
+// A view with something of every phase on it, so that a saved image that
+// differs from the view shows.
+void drawScene(MainWindowImpl &window)
+{
+    window.siatka->setChecked(true);
+    window.ograniczenie_serwa->setChecked(true);
+    window.obszar->setValue(120);
+    emit window.rysuj_sonar(60);
+    emit window.rysuj_punkt(5000, 5000);
+    emit window.rysuj_punkt(4000, 4400);
+}
+
+QImage renderedView(rysowanie *view)
+{
+    QImage image(view->size(), QImage::Format_ARGB32);
+    view->render(&image);
+    return image;
+}
+
+} // namespace
+
+class tst_Export : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dialogArguments();
+    void savesView_data();
+    void savesView();
+    void cancelWritesNothing();
+    void failedWriteIsReported();
+};
+
+void tst_Export::dialogArguments()
+{
+    MainWindowImpl window;
+    DialogStub dialog;
+    window.setSaveFileDialog(dialog.function());
+    window.actionZapisz_jako->trigger();
+
+    QCOMPARE(dialog.calls, 1);
+    QCOMPARE(dialog.parent, &window);
+    QCOMPARE(dialog.caption, QStringLiteral("Save File"));
+    QCOMPARE(dialog.dir, QStringLiteral("./untitled.png"));
+    QCOMPARE(dialog.filter, QStringLiteral("Portable Network Graphics (PNG) (*.png)"));
+}
+
+void tst_Export::savesView_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no extension") << "scan"
+                                  << "scan.png";
+    QTest::newRow("other extension") << "scan.jpg"
+                                     << "scan.jpg.png";
+    QTest::newRow("upper case") << "scan.PNG"
+                                << "scan.PNG";
+    QTest::newRow("mixed case") << "scan.Png"
+                                << "scan.Png";
+    QTest::newRow("inside the name") << "scan.png.old"
+                                     << "scan.png.old";
+}
+
+// From the tool bar action to the file, which is finished when the action
+// returns: a PNG, whatever its name, of the view as it is drawn.
+void tst_Export::savesView()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MainWindowImpl window;
+    drawScene(window);
+    DialogStub dialog{dir.filePath(chosen)};
+    window.setSaveFileDialog(dialog.function());
+    window.actionZapisz_jako->trigger();
+
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList(written));
+    QImageReader reader(dir.filePath(written));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage saved = reader.read().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(saved.size(), QSize(831, 561));
+    QCOMPARE(saved, renderedView(window.widget));
+    // Every pixel painted, over the opaque black background.
+    for (int y = 0; y < saved.height(); ++y) {
+        for (int x = 0; x < saved.width(); ++x)
+            QCOMPARE(qAlpha(saved.pixel(x, y)), 255);
+    }
+    QCOMPARE(window.textEdit->toPlainText(), QString());
+    QCOMPARE(rig::status(window), QString());
+}
+
+void tst_Export::cancelWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // An empty name let through would be written as ".png" here.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    MainWindowImpl window;
+    DialogStub dialog; // a cancelled dialog returns an empty name
+    window.setSaveFileDialog(dialog.function());
+    window.actionZapisz_jako->trigger();
+    QDir::setCurrent(previous);
+
+    QCOMPARE(dialog.calls, 1);
+    QVERIFY(QDir(dir.path()).isEmpty());
+    QCOMPARE(window.textEdit->toPlainText(), QString());
+    QCOMPARE(rig::status(window), QString());
+}
+
+// The name reported is the one after the extension rule.
+void tst_Export::failedWriteIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MainWindowImpl window;
+    DialogStub dialog{dir.filePath(QStringLiteral("missing/scan"))};
+    window.setSaveFileDialog(dialog.function());
+    window.actionZapisz_jako->trigger();
+
+    QVERIFY(QDir(dir.path()).isEmpty());
+    QCOMPARE(rig::logLines(window),
+             QStringList("Nie mozna zapisac pliku " + dir.filePath("missing/scan.png")));
+    QCOMPARE(rig::status(window), QStringLiteral("Nie mozna zapisac pliku"));
+}
+
+QTEST_MAIN(tst_Export)
+#include "tst_export.moc"

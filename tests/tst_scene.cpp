@@ -1,0 +1,209 @@
+#include "protocol.h"
+#include "scene.h"
+
+#include <QTest>
+
+// Expected ranges were worked out by hand from the sensor positions (25.075 mm
+// either side of the servo axis, across the beam) and checked against a dense
+// fan of rays through the 15 degree cone.
+class tst_Scene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ranges_data();
+    void ranges();
+    void mirroredRoomSwapsSensors();
+    void defaultRoomIsInRange();
+    void parse_data();
+    void parse();
+    void defaultRoomMatchesExampleFile();
+    void loadReportsMissingFile();
+};
+
+static Scene sceneOf(const QString &text)
+{
+    Scene scene;
+    QString error;
+    if (!scene.parse(text, QStringLiteral("test"), &error))
+        qFatal("bad test scene: %s", qPrintable(error));
+    return scene;
+}
+
+void tst_Scene::ranges_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+
+    const int none = RAW_OUT_OF_RANGE;
+    const QString ahead = QStringLiteral("wall -2000 %1 2000 %1");
+    const QString post = QStringLiteral("post 0 800 50");
+
+    QTest::newRow("nothing") << QString() << 90 << none << none;
+    QTest::newRow("wall ahead") << ahead.arg(1000) << 90 << 11765 << 11765;
+    QTest::newRow("wall just in range") << ahead.arg(1699) << 90 << 19988 << 19988;
+    QTest::newRow("wall at the limit") << ahead.arg(1700) << 90 << none << none;
+    QTest::newRow("wall beyond the limit") << ahead.arg(2500) << 90 << none << none;
+    QTest::newRow("wall behind") << ahead.arg(-500) << 90 << none << none;
+    // Looking right along the wall, only the cone's left edge reaches it.
+    QTest::newRow("wall at the cone's edge") << ahead.arg(300) << 0 << 12497 << 14776;
+    QTest::newRow("wall tilted within the cone")
+        << QStringLiteral("wall -1000 1176.327 1000 823.673") << 90 << 11637 << 11535;
+    QTest::newRow("oblique wall, normal outside the cone")
+        << QStringLiteral("wall -1000 1500 1000 500") << 90 << 10875 << 10606;
+    QTest::newRow("post ahead") << post << 90 << 8828 << 8828;
+    QTest::newRow("post off-centre in the cone") << post << 78 << 8767 << 8889;
+    QTest::newRow("post at the left sensor's edge") << post << 73 << 8743 << none;
+    QTest::newRow("post at the right sensor's edge") << post << 107 << none << 8743;
+    QTest::newRow("post outside the cone") << post << 65 << none << none;
+    // On the line of the cone's right edge, but behind the sensors.
+    QTest::newRow("post behind") << QStringLiteral("post -207 -773 50") << 90 << none << none;
+    QTest::newRow("sensor inside a post") << QStringLiteral("post 20 0 10") << 90 << none << 0;
+    QTest::newRow("nearest of several")
+        << ahead.arg(1000) + QStringLiteral("\npost 0 800 50\nbox 0 500 300 100") << 90 << 5294
+        << 5294;
+}
+
+void tst_Scene::ranges()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, angle);
+    QFETCH(int, left);
+    QFETCH(int, right);
+
+    QCOMPARE(sceneOf(scene).ranges(angle), std::pair(left, right));
+}
+
+// A room mirrored left to right, seen at the mirrored angle, must give the
+// same ranges with the sensors swapped; any mix-up of sides or signs shows.
+void tst_Scene::mirroredRoomSwapsSensors()
+{
+    const Scene room = Scene::defaultRoom();
+    Scene mirrored;
+    for (const QLineF &wall : room.walls())
+        mirrored.addWall({-wall.x1(), wall.y1()}, {-wall.x2(), wall.y2()});
+    for (const Scene::Post &post : room.posts())
+        mirrored.addPost({-post.centre.x(), post.centre.y()}, post.radius);
+
+    for (int angle = 0; angle <= 180; ++angle) {
+        const auto [left, right] = room.ranges(angle);
+        QCOMPARE(mirrored.ranges(180 - angle), std::pair(right, left));
+    }
+}
+
+// The demo sweep must draw something at every angle.
+void tst_Scene::defaultRoomIsInRange()
+{
+    const Scene room = Scene::defaultRoom();
+    for (int angle = 0; angle <= 180; ++angle) {
+        const auto [left, right] = room.ranges(angle);
+        QVERIFY2(left < RAW_OUT_OF_RANGE && right < RAW_OUT_OF_RANGE,
+                 qPrintable(QStringLiteral("no echo at %1").arg(angle)));
+    }
+}
+
+void tst_Scene::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Scene>("added");
+    QTest::addColumn<QString>("error");
+
+    Scene wall;
+    wall.addWall({0, 1000}, {500, 1000});
+    Scene post;
+    post.addPost({-350, 600}, 80);
+    Scene box;
+    box.addBox({0, 500}, 300, 200);
+    Scene turnedBox;
+    turnedBox.addBox({0, 500}, 300, 200, 30);
+    Scene numbers;
+    numbers.addWall({-1.5, 200}, {3.25, -4});
+    Scene both = wall;
+    both.addPost({-350, 600}, 80);
+
+    const QString wrongCount = QStringLiteral("f:1: %1 takes %2 (got %3)");
+
+    QTest::newRow("wall") << "wall 0 1000 500 1000" << wall << QString();
+    QTest::newRow("post") << "post -350 600 80" << post << QString();
+    QTest::newRow("box") << "box 0 500 300 200" << box << QString();
+    QTest::newRow("turned box") << "box 0 500 300 200 30" << turnedBox << QString();
+    QTest::newRow("number forms") << "wall -1.5 +2e2 3.25 -4" << numbers << QString();
+    QTest::newRow("comments, blanks, tabs, CRLF")
+        << "# a room\r\n\r\n\twall  0 1000\t500 1000 # ahead\r\n   # done\r\n"
+        << wall << QString();
+    QTest::newRow("two shapes") << "wall 0 1000 500 1000\npost -350 600 80" << both << QString();
+    QTest::newRow("nothing") << "" << Scene() << QString();
+
+    QTest::newRow("unknown shape")
+        << "wal 0 0 1 1" << Scene() << "f:1: unknown shape \"wal\"; expected wall, post or box";
+    QTest::newRow("shapes are lower case")
+        << "Post 0 0 1" << Scene() << "f:1: unknown shape \"Post\"; expected wall, post or box";
+    QTest::newRow("wall too short")
+        << "wall 0 0 1" << Scene() << wrongCount.arg("wall", "4 numbers: X1 Y1 X2 Y2", "3");
+    QTest::newRow("post too long")
+        << "post 0 0 1 2" << Scene() << wrongCount.arg("post", "3 numbers: X Y RADIUS", "4");
+    QTest::newRow("box too short")
+        << "box 0 0 1" << Scene()
+        << wrongCount.arg("box", "4 or 5 numbers: CX CY WIDTH HEIGHT [ANGLE]", "3");
+    QTest::newRow("box too long") << "box 0 0 1 1 0 0" << Scene()
+                                  << wrongCount.arg(
+                                         "box", "4 or 5 numbers: CX CY WIDTH HEIGHT [ANGLE]", "6");
+    QTest::newRow("word for a number")
+        << "post 0 0 ten" << Scene() << "f:1: \"ten\" is not a number";
+    QTest::newRow("decimal comma") << "post 0 2,5 1" << Scene() << "f:1: \"2,5\" is not a number";
+    QTest::newRow("not finite") << "post inf 0 1" << Scene() << "f:1: \"inf\" is not a number";
+    QTest::newRow("zero radius") << "post 0 0 0" << Scene() << "f:1: post radius must be positive";
+    QTest::newRow("flat box") << "box 0 0 100 -1" << Scene()
+                              << "f:1: box width and height must be positive";
+    QTest::newRow("wall of no length")
+        << "wall 5 5 5 5" << Scene() << "f:1: wall has both ends at the same point";
+    QTest::newRow("good lines before a bad one add nothing")
+        << "# room\n\nwall 0 1000 500 1000\npost 0 0" << Scene()
+        << wrongCount.arg("post", "3 numbers: X Y RADIUS", "2").replace("f:1:", "f:4:");
+}
+
+// Starts from a scene that already holds a shape: a good text adds to it, a
+// bad one leaves it as it was.
+void tst_Scene::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(Scene, added);
+    QFETCH(QString, error);
+
+    Scene expected;
+    expected.addPost({9, 9}, 1);
+    for (const QLineF &wall : added.walls())
+        expected.addWall(wall.p1(), wall.p2());
+    for (const Scene::Post &post : added.posts())
+        expected.addPost(post.centre, post.radius);
+    Scene scene;
+    scene.addPost({9, 9}, 1);
+    const Scene before = scene;
+
+    QString message;
+    QCOMPARE(scene.parse(text, QStringLiteral("f"), &message), error.isEmpty());
+    QCOMPARE(message, error);
+    QCOMPARE(scene, error.isEmpty() ? expected : before);
+}
+
+void tst_Scene::defaultRoomMatchesExampleFile()
+{
+    Scene scene;
+    QString error;
+    QVERIFY2(scene.load(QStringLiteral(SCENES_DIR "/room.txt"), &error), qPrintable(error));
+    QCOMPARE(scene, Scene::defaultRoom());
+}
+
+void tst_Scene::loadReportsMissingFile()
+{
+    Scene scene;
+    QString error;
+    const QString name = QStringLiteral(SCENES_DIR "/no such room.txt");
+    QVERIFY(!scene.load(name, &error));
+    QCOMPARE(error, name + QStringLiteral(": No such file or directory"));
+}
+
+QTEST_GUILESS_MAIN(tst_Scene)
+#include "tst_scene.moc"
