@@ -118,35 +118,35 @@ int main(int argc, char **argv)
 
     std::printf("one paint of the view with grid and sector, median of %d renders, in ms\n",
                 Renders);
-    std::printf("%9s %10s %11s %14s %12s\n", "echoes", "paint", "no echoes", "paint / none",
-                "drawn each");
+    std::printf("%9s %10s %11s %14s %13s\n", "echoes", "paint", "no echoes", "paint / none",
+                "drawn singly");
     double ratio = 0, addMs = 0;
-    int next = 0, stored = 0;
+    int next = 0;
     for (const int count : {0, 1000, 10000, 100000, 1000000}) {
         addMs += addEchoes(view, next, count);
-        stored = count;
         withoutEchoes.setAngle(view.currentBeamAngle() + 90);
         const auto [paint, none] = interleavedMs(view, withoutEchoes, image);
         const double direct = medianMs(count >= 100000 ? DirectRendersOfMany : Renders,
                                        [&] { paintDirectly(withoutEchoes, view, image); });
         ratio = paint / none;
-        std::printf("%9lld %10.3f %11.3f %14.3f %12.3f\n", (long long)view.storedPoints().size(),
+        std::printf("%9lld %10.3f %11.3f %14.3f %13.3f\n", (long long)view.storedPoints().size(),
                     paint, none, ratio, direct);
     }
     std::printf("paint with 1e6 echoes / paint with none: %.3f, goal <= 1.50  %s\n", ratio,
                 ratio <= 1.5 ? "met" : "MISSED");
 
-    const double perEchoUs = addMs * 1000 / stored;
-    const double goalUs = ShotMs * 1000 / 100;
+    const double echoes = view.storedPoints().size();
+    const double perEchoUs = addMs * 1000 / echoes;
+    const double shotUs = ShotMs * 1000;
     std::printf("setPoint with the layer: %.3f us per echo (%.4f%% of a %.0f ms shot), "
                 "goal <= %.0f us (1%% of a shot)  %s\n",
-                perEchoUs, perEchoUs / (ShotMs * 10), ShotMs, goalUs,
-                perEchoUs <= goalUs ? "met" : "MISSED");
+                perEchoUs, 100 * perEchoUs / shotUs, ShotMs, shotUs / 100,
+                perEchoUs <= shotUs / 100 ? "met" : "MISSED");
 
     const double dataBytes = sizeof(QPoint) + sizeof(int);
     const double heldBytes = double(view.storedPoints().capacity() * sizeof(QPoint) +
                                     view.storedAngles().capacity() * sizeof(int)) /
-                             stored;
+                             echoes;
     std::printf("memory per echo: %.0f bytes of data, %.1f bytes held with the lists' spare "
                 "capacity, goal <= %.0f (growth at most doubling)  %s\n",
                 dataBytes, heldBytes, 2 * dataBytes, heldBytes <= 2 * dataBytes ? "met" : "MISSED");

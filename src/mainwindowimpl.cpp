@@ -26,9 +26,8 @@ QString translated(const char *text)
 } // namespace
 
 MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags),
-      saveFileDialog([](QWidget *dialogParent, const QString &caption, const QString &dir,
-                        const QString &filter) {
+    : QMainWindow(parent, flags), saveFileDialog([](QWidget *dialogParent, const QString &caption,
+                                                    const QString &dir, const QString &filter) {
           return QFileDialog::getSaveFileName(dialogParent, caption, dir, filter);
       })
 {

@@ -1,5 +1,6 @@
 #include "rysowanie.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QtGlobal>
@@ -75,7 +76,7 @@ void rysowanie::setPoint(int lewy, int prawy)
     pointAngles.append(-beamAngle);
     // A stale layer is rebuilt with this point by the next paint.
     if (pointLayerFits())
-        drawMarkers(points.size() - 1);
+        drawMarkers(pointLayer, points.size() - 1);
     update();
 }
 
@@ -133,14 +134,20 @@ void rysowanie::exportPNG(QString fileName)
 // covers what came before: rings, sector, echoes, then the head over them.
 void rysowanie::paintEvent(QPaintEvent *)
 {
-    if (!pointLayerFits())
-        rebuildPointLayer();
-
     QPainter painter(this);
     drawRings(painter);
     if (areaLimitEnabled)
         drawSector(painter);
-    painter.drawImage(0, 0, pointLayer);
+    const qreal dpr = painter.paintEngine()->paintDevice()->devicePixelRatio();
+    if (dpr == devicePixelRatio()) {
+        if (!pointLayerFits())
+            pointLayer = markerLayer(dpr);
+        painter.drawImage(0, 0, pointLayer);
+    } else {
+        // A render at another scale than the screen's, such as an export on a
+        // scaled screen: scaling the cached layer would move marker pixels.
+        painter.drawImage(0, 0, markerLayer(dpr));
+    }
     drawHead(painter);
 }
 
@@ -152,8 +159,8 @@ QPoint rysowanie::origin() const
     return QPoint(cx, cx);
 }
 
-// Ring i is 20 x i cm across the beam; each label sits just below one end of
-// its arc.
+// Ring i is labelled 20 x i cm after its index, not its diameter; each label
+// sits just below one end of its arc.
 void rysowanie::drawRings(QPainter &painter) const
 {
     painter.save();
@@ -207,22 +214,26 @@ bool rysowanie::pointLayerFits() const
            pointLayer.devicePixelRatio() == dpr;
 }
 
-void rysowanie::rebuildPointLayer()
+// Drawn without antialiasing, a marker leaves only opaque pixels and the rest
+// stays fully transparent, so laying the layer over the picture gives exactly
+// the pixels of drawing the markers onto it. Premultiplied ARGB32 is the
+// format the raster engine composes without conversion.
+QImage rysowanie::markerLayer(qreal dpr) const
 {
-    const qreal dpr = devicePixelRatio();
-    pointLayer = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    if (pointLayer.isNull())
-        return;
-    pointLayer.setDevicePixelRatio(dpr);
-    pointLayer.fill(Qt::transparent);
-    drawMarkers(0);
+    QImage layer(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return layer;
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    drawMarkers(layer, 0);
+    return layer;
 }
 
 // Each marker is a disc 4 pixels across whose top-left corner is the stored
 // point, in the beam's frame at the time of the measurement.
-void rysowanie::drawMarkers(qsizetype first)
+void rysowanie::drawMarkers(QImage &layer, qsizetype first) const
 {
-    QPainter painter(&pointLayer);
+    QPainter painter(&layer);
     painter.setPen(cosmeticPen(Qt::red));
     painter.setBrush(QColor(Qt::yellow));
     const QPoint o = origin();

@@ -52,8 +52,8 @@ private:
     void drawSector(QPainter &painter) const;
     void drawHead(QPainter &painter) const;
     bool pointLayerFits() const;
-    void rebuildPointLayer();
-    void drawMarkers(qsizetype first);
+    QImage markerLayer(qreal dpr) const;
+    void drawMarkers(QImage &layer, qsizetype first) const;
 
     int beamAngle = 0; // servo angle - 90
     QList<QPoint> points;

@@ -34,8 +34,8 @@ void TestCli::exits_data()
     QTest::newRow("version") << QStringList("--version") << 0 << "sonarpanel " SONARPANEL_VERSION;
     QTest::newRow("help") << QStringList("--help") << 0 << "--port <URZADZENIE>";
     QTest::newRow("unknown option") << QStringList("--bogus") << 1 << "bogus";
-    QTest::newRow("port and demo") << QStringList({"--demo", "--port", "/dev/ttyS0"}) << 2
-                                   << "wykluczaja";
+    QTest::newRow("port and demo")
+        << QStringList({"--demo", "--port", "/dev/ttyS0"}) << 2 << "wykluczaja";
 }
 
 void TestCli::exits()

@@ -66,31 +66,30 @@ void TestFaults::matrix_data()
     QTest::addColumn<bool>("locked");
 
     const QString noReply = QStringLiteral("Brak odpowiedzi na pomiar");
-    const QStringList greeted = {"Port otwarty", "Inicjacja powiodla sie, wersja oprogramowania: 1.0"};
+    const QStringList greeted = {"Port otwarty",
+                                 "Inicjacja powiodla sie, wersja oprogramowania: 1.0"};
     const QStringList ignored = {"Port otwarty", "Podlacz urzadzenie"};
 
     QTest::newRow("silent board") << fault(Fault::Silent) << Event::None << true << ignored
                                   << noReply << false << false;
-    QTest::newRow("garbage before servo replies")
-        << fault(Fault::Garbage, CMD_SERVO) << Event::None << true << greeted << QString() << true
-        << false;
-    QTest::newRow("split replies") << fault(Fault::Split) << Event::None << true << greeted
-                                   << QString() << true << false;
+    QTest::newRow("garbage before servo replies") << fault(Fault::Garbage, CMD_SERVO) << Event::None
+                                                  << true << greeted << QString() << true << false;
+    QTest::newRow("split replies")
+        << fault(Fault::Split) << Event::None << true << greeted << QString() << true << false;
     QTest::newRow("late handshake reply") << fault(Fault::Late, CMD_INIT) << Event::None << true
                                           << ignored << QString() << true << false;
     QTest::newRow("retry storm on servo moves") << fault(Fault::Retry, CMD_SERVO) << Event::None
                                                 << true << greeted << QString() << true << false;
     QTest::newRow("bad checksums") << fault(Fault::BadChecksum) << Event::None << true << ignored
                                    << QString() << true << false;
-    QTest::newRow("10 kB of junk") << fault(Fault::None) << Event::Junk << true << greeted
-                                   << QString() << true << false;
-    QTest::newRow("device vanishes")
-        << fault(Fault::None) << Event::Vanish << true
-        << (greeted + QStringList("Urzadzenie odlaczone")) << "Urzadzenie odlaczone" << true
-        << false;
-    QTest::newRow("Odlacz mid-series") << fault(Fault::None) << Event::Disconnect << true
-                                       << (greeted + QStringList("Port zamkniety"))
-                                       << "Port zamkniety" << true << true;
+    QTest::newRow("10 kB of junk")
+        << fault(Fault::None) << Event::Junk << true << greeted << QString() << true << false;
+    QTest::newRow("device vanishes") << fault(Fault::None) << Event::Vanish << true
+                                     << (greeted + QStringList("Urzadzenie odlaczone"))
+                                     << "Urzadzenie odlaczone" << true << false;
+    QTest::newRow("Odlacz mid-series")
+        << fault(Fault::None) << Event::Disconnect << true
+        << (greeted + QStringList("Port zamkniety")) << "Port zamkniety" << true << true;
     QTest::newRow("port cannot be opened")
         << fault(Fault::None) << Event::None << false
         << QStringList({"Nie mozna otworzyc portu", "Powod: No such file or directory"})

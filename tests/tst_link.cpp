@@ -49,7 +49,8 @@ void TestLink::handshake_data()
     QTest::newRow("retry storm") << fault(Fault::Retry) << 1 << 0 << 5 << failed;
     QTest::newRow("retry twice") << fault(Fault::Retry, 2) << 1 << 0 << 3 << ok.arg("1.0");
     QTest::newRow("4 bad checksums") << fault(Fault::BadChecksum, 4) << 1 << 0 << 5 << failed;
-    QTest::newRow("3 bad checksums") << fault(Fault::BadChecksum, 3) << 1 << 0 << 4 << ok.arg("1.0");
+    QTest::newRow("3 bad checksums")
+        << fault(Fault::BadChecksum, 3) << 1 << 0 << 4 << ok.arg("1.0");
     // Three bytes, a pause longer than one read attempt, then the other four.
     QTest::newRow("split reply") << fault(Fault::Split) << 1 << 0 << 1 << ok.arg("1.0");
 }
@@ -69,8 +70,7 @@ void TestLink::handshake()
     MainWindowImpl window;
     rig::choose(window, board);
 
-    QCOMPARE(rig::logLines(window),
-             QStringList({board.portName(), " ", "Port otwarty", lastLine}));
+    QCOMPARE(rig::logLines(window), QStringList({board.portName(), " ", "Port otwarty", lastLine}));
     QCOMPARE(rig::status(window), QStringLiteral("Port otwarty"));
     QCOMPARE(board.requests(), QList<QByteArray>(requests, QByteArray::fromHex("550B0023")));
 }

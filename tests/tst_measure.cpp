@@ -105,17 +105,17 @@ void TestMeasure::display_data()
     QTest::newRow("0") << 0 << 0 << "Prawy: 0.0 cm" << 0 << "Lewy: 0.0 cm" << 0 << true;
     QTest::newRow("11764") << 11764 << 11764 << "Prawy: 100.0 cm" << 11764 << "Lewy: 100.0 cm"
                            << 11764 << true;
-    QTest::newRow("11765") << 11765 << 11765 << "Prawy: 1.00 m" << 11765 << "Lewy: 1.00 m"
-                           << 11765 << true;
-    QTest::newRow("19999") << 19999 << 19999 << "Prawy: 1.70 m" << 19999 << "Lewy: 1.70 m"
-                           << 19999 << true;
-    QTest::newRow("20000 right") << 5000 << 20000 << "Prawy: poza zakresem!" << 0
-                                 << "Lewy: 42.5 cm" << 5000 << false;
+    QTest::newRow("11765") << 11765 << 11765 << "Prawy: 1.00 m" << 11765 << "Lewy: 1.00 m" << 11765
+                           << true;
+    QTest::newRow("19999") << 19999 << 19999 << "Prawy: 1.70 m" << 19999 << "Lewy: 1.70 m" << 19999
+                           << true;
+    QTest::newRow("20000 right") << 5000 << 20000 << "Prawy: poza zakresem!" << 0 << "Lewy: 42.5 cm"
+                                 << 5000 << false;
     QTest::newRow("20000 left") << 20000 << 5000 << "Prawy: 42.5 cm" << 5000
                                 << "Lewy: poza zakresem!" << 0 << false;
     // Beyond the bars' range the bar shows its maximum, not a stale value.
-    QTest::newRow("65535") << 65535 << 65535 << "Prawy: 5.57 m" << 20000 << "Lewy: 5.57 m"
-                           << 20000 << true;
+    QTest::newRow("65535") << 65535 << 65535 << "Prawy: 5.57 m" << 20000 << "Lewy: 5.57 m" << 20000
+                           << true;
     // 4.25 cm exactly: each product rounded to double prints 4.2.
     QTest::newRow("500 halfway") << 500 << 500 << "Prawy: 4.2 cm" << 500 << "Lewy: 4.2 cm" << 500
                                  << true;
@@ -243,10 +243,10 @@ void TestMeasure::sweepPath()
     QCOMPARE(points.count(), path.size());
     QCOMPARE(highest, 2 * width);
     QCOMPARE(window->progressBar->value(), 0);
-    for (QWidget *control : {static_cast<QWidget *>(window->dial_kat),
-                             static_cast<QWidget *>(window->pomiar_jeden),
-                             static_cast<QWidget *>(window->pomiar_seria),
-                             static_cast<QWidget *>(window->ograniczenie_serwa)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(window->dial_kat), static_cast<QWidget *>(window->pomiar_jeden),
+          static_cast<QWidget *>(window->pomiar_seria),
+          static_cast<QWidget *>(window->ograniczenie_serwa)})
         QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
     QCOMPARE(window->obszar->isEnabled(), keepUnlocked);
 }

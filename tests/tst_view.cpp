@@ -38,8 +38,7 @@ constexpr QRgb White = 0xffffffff;
 
 // Where the head sits in the 831 pixels wide view.
 const QPoint O(415, 415);
-// Wide enough for the head facing up; it is drawn inside it in every
-// direction but the rotations of the head test.
+// Holds the head in every direction: no part of it is 26 pixels from O.
 const QRect headBox(O - QPoint(26, 26), QSize(53, 53));
 
 QImage rendered(rysowanie &view)
@@ -56,13 +55,14 @@ QPoint pixelAt(QPointF p, int angle)
     return QPoint(int(std::floor(screen.x())), int(std::floor(screen.y())));
 }
 
-// Distance from O and direction in degrees, counter-clockwise from 3 o'clock
-// in [-90, 270), of a pixel's centre.
+// Distance of a pixel's centre from O.
 double radiusOf(QPoint pixel)
 {
     return std::hypot(pixel.x() + 0.5 - O.x(), pixel.y() + 0.5 - O.y());
 }
 
+// Direction of a pixel's centre seen from O, in degrees counter-clockwise from
+// 3 o'clock, in [-90, 270).
 double directionOf(QPoint pixel)
 {
     const double a = std::atan2(O.y() - (pixel.y() + 0.5), pixel.x() + 0.5 - O.x()) * 180 / M_PI;
@@ -86,7 +86,7 @@ bool near(const QImage &image, QPoint p, QRgb colour)
     return false;
 }
 
-// Every pixel of area that is not black; empty when there is none.
+// The bounds of the pixels of area that are not black; empty when none is.
 QRect inkBounds(const QImage &image, const QRect &area)
 {
     QRect bounds;
@@ -113,7 +113,7 @@ QPoint inkOutside(const QImage &image, const QList<QRect> &areas)
     return QPoint(-1, -1);
 }
 
-// Echo markers as the view first drew them: each rotated into place and back,
+// The echo markers drawn the plain way, each rotated into place and back,
 // straight onto the picture; then the head over them.
 void drawPointsDirectly(QImage &image, const rysowanie &view)
 {
@@ -435,8 +435,8 @@ void tst_View::defaultPicture()
 
     QCOMPARE(image.size(), QSize(831, 561));
     QCOMPARE(inkOutside(image, {headBox}), QPoint(-1, -1));
-    // The red fill, facing up: the body within its black outline from x - 25 to
-    // x + 25 and down to y + 5, the cups from 4.5 above O.
+    // The red fill of the head facing up: the body inside its black outline,
+    // 25 pixels either side of O and 5 below, and the cups from 4.5 above O.
     QCOMPARE(inkBounds(image, headBox), QRect(391, 411, 49, 9));
     for (int y = headBox.top(); y <= headBox.bottom(); ++y) {
         for (int x = headBox.left(); x <= headBox.right(); ++x)
