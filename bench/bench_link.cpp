@@ -37,8 +37,7 @@ int main(int argc, char **argv)
         return 1;
     }
     MainWindowImpl window;
-    window.nrportu->addItem(board.portName());
-    window.nrportu->setCurrentIndex(window.nrportu->count() - 1);
+    window.choosePort(board.portName());
 
     constexpr int Exchanges = 1000;
     std::vector<double> times;

@@ -55,8 +55,7 @@ int main(int argc, char **argv)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
-    window.nrportu->addItem(board.portName());
-    window.nrportu->setCurrentIndex(window.nrportu->count() - 1);
+    window.choosePort(board.portName());
 
     runSeries(window); // warm-up
     window.widget->wyczysc();

@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <optional>
 
 namespace {
-
-constexpr qreal Nowhere = std::numeric_limits<qreal>::infinity();
 
 qreal cross(const QPointF &a, const QPointF &b)
 {
     return a.x() * b.y() - a.y() * b.x();
+}
+
+qreal length(const QPointF &v)
+{
+    return std::hypot(v.x(), v.y());
 }
 
 QPointF rotated(const QPointF &v, qreal degrees)
@@ -26,12 +29,18 @@ QPointF rotated(const QPointF &v, qreal degrees)
     return {c * v.x() - s * v.y(), s * v.x() + c * v.y()};
 }
 
-// The cone is a wedge from the sensor between two unit edge rays, cw clockwise
-// of the beam and ccw anticlockwise of it; less than 180 degrees wide, so the
-// inner sides of the two edges bound it exactly.
+std::optional<QPointF> nearer(const std::optional<QPointF> &a, const std::optional<QPointF> &b)
+{
+    if (!a || !b)
+        return a ? a : b;
+    return length(*a) <= length(*b) ? a : b;
+}
+
+// The cone is a wedge from the servo axis between two unit edge rays, cw
+// clockwise of the beam and ccw anticlockwise of it; less than 180 degrees
+// wide, so the inner sides of the two edges bound it exactly.
 struct Cone
 {
-    QPointF apex;
     QPointF cw;
     QPointF ccw;
 
@@ -39,10 +48,10 @@ struct Cone
 };
 
 // Clips the wall to the cone, then takes the point of what is left that lies
-// nearest to the sensor.
-qreal wallDistance(const QLineF &wall, const Cone &cone)
+// nearest to the servo axis.
+std::optional<QPointF> wallPoint(const QLineF &wall, const Cone &cone)
 {
-    const QPointF from = wall.p1() - cone.apex;
+    const QPointF from = wall.p1();
     const QPointF along = wall.p2() - wall.p1();
     qreal first = 0;
     qreal last = 1;
@@ -53,7 +62,7 @@ qreal wallDistance(const QLineF &wall, const Cone &cone)
         const qreal slope = side * cross(edge, along);
         if (slope == 0) {
             if (start < 0)
-                return Nowhere;
+                return std::nullopt;
         } else if (slope > 0) {
             first = std::max(first, -start / slope);
         } else {
@@ -61,29 +70,42 @@ qreal wallDistance(const QLineF &wall, const Cone &cone)
         }
     }
     if (first > last)
-        return Nowhere;
+        return std::nullopt;
     const qreal foot = -QPointF::dotProduct(from, along) / QPointF::dotProduct(along, along);
-    const QPointF nearest = from + std::clamp(foot, first, last) * along;
-    return std::hypot(nearest.x(), nearest.y());
+    return from + std::clamp(foot, first, last) * along;
 }
 
-// The post's nearest point overall when its centre lies in the cone; otherwise
-// the post reaches into the cone, if at all, across one of its edges.
-qreal postDistance(const Scene::Post &post, const Cone &cone)
+// A post is solid: the servo axis inside it is its own nearest point. Else the
+// post's nearest point overall when its centre lies in the cone; otherwise the
+// post reaches into the cone, if at all, across one of its edges.
+std::optional<QPointF> postPoint(const Scene::Post &post, const Cone &cone)
 {
-    const QPointF centre = post.centre - cone.apex;
-    const qreal distance = std::hypot(centre.x(), centre.y());
+    const QPointF &centre = post.centre;
+    const qreal distance = length(centre);
     if (distance <= post.radius)
-        return 0;
+        return QPointF();
     if (cone.contains(centre))
-        return distance - post.radius;
-    qreal best = Nowhere;
+        return centre * (1 - post.radius / distance);
+    std::optional<QPointF> best;
     for (const QPointF &edge : {cone.cw, cone.ccw}) {
         const qreal ahead = QPointF::dotProduct(edge, centre);
         const qreal square = ahead * ahead - (distance * distance - post.radius * post.radius);
         if (ahead > 0 && square >= 0)
-            best = std::min(best, ahead - std::sqrt(square));
+            best = nearer(best, edge * (ahead - std::sqrt(square)));
     }
+    return best;
+}
+
+// The one surface point both sensors hear: the scene's nearest to the servo
+// axis within the cone around the beam.
+std::optional<QPointF> reflector(const Scene &scene, const QPointF &beam)
+{
+    const Cone cone{rotated(beam, -Scene::ConeHalfAngle), rotated(beam, Scene::ConeHalfAngle)};
+    std::optional<QPointF> best;
+    for (const QLineF &wall : scene.walls())
+        best = nearer(best, wallPoint(wall, cone));
+    for (const Scene::Post &post : scene.posts())
+        best = nearer(best, postPoint(post, cone));
     return best;
 }
 
@@ -91,6 +113,20 @@ int rawRange(qreal millimetres)
 {
     return millimetres >= Scene::MaxRange ? RAW_OUT_OF_RANGE
                                           : qRound(millimetres / Scene::MillimetresPerCount);
+}
+
+// A sensor buried in a post hears it at once, whatever the beam meets.
+int sensorRange(const Scene &scene, const QPointF &sensor, const std::optional<QPointF> &echo)
+{
+    const auto &posts = scene.posts();
+    if (std::any_of(posts.begin(), posts.end(), [&](const Scene::Post &post) {
+            return length(post.centre - sensor) <= post.radius;
+        }))
+        return 0;
+    if (!echo || length(*echo) >= Scene::MaxRange)
+        return RAW_OUT_OF_RANGE;
+    // A reflector just short of the limit may lie beyond it from a sensor.
+    return rawRange(length(*echo - sensor));
 }
 
 // Each returns an empty string once it has added its shape, else the reason.
@@ -229,16 +265,6 @@ std::pair<int, int> Scene::ranges(int angle) const
     // The left sensor is on the left of the beam direction, a quarter turn
     // anticlockwise from it.
     const QPointF left = rotated(beam, 90) * SensorOffset;
-    return {rawRange(nearest(left, beam)), rawRange(nearest(-left, beam))};
-}
-
-qreal Scene::nearest(const QPointF &sensor, const QPointF &beam) const
-{
-    const Cone cone{sensor, rotated(beam, -ConeHalfAngle), rotated(beam, ConeHalfAngle)};
-    qreal best = Nowhere;
-    for (const QLineF &wall : wallList)
-        best = std::min(best, wallDistance(wall, cone));
-    for (const Post &post : postList)
-        best = std::min(best, postDistance(post, cone));
-    return best;
+    const std::optional<QPointF> echo = reflector(*this, beam);
+    return {sensorRange(*this, left, echo), sensorRange(*this, -left, echo)};
 }

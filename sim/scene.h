@@ -12,8 +12,10 @@
 // it. Lengths are millimetres in the head's frame: the servo axis at the
 // origin, +x to the right, +y straight ahead. A servo angle theta in degrees
 // points the beam along (cos theta, sin theta), so 90 looks ahead, 0 right and
-// 180 left. Each sensor sits SensorOffset off the servo axis, across the beam,
-// and hears the nearest surface within ConeHalfAngle of the beam direction.
+// 180 left. The sensors sit SensorOffset either side of the servo axis, across
+// the beam, and both hear one reflector, as the view's triangulation expects:
+// the surface point nearest to the servo axis within ConeHalfAngle of the
+// beam direction. Each reads its own distance to that point.
 class Scene
 {
 public:
@@ -33,7 +35,8 @@ public:
     static constexpr qreal SensorOffset = 11.8 * 50 * 0.085 / 2;
     static constexpr qreal ConeHalfAngle = 15;
     static constexpr qreal MillimetresPerCount = 0.085;
-    // A surface this far or farther gives no echo: RAW_OUT_OF_RANGE counts.
+    // A reflector this far or farther from the servo axis gives no echo:
+    // RAW_OUT_OF_RANGE counts for both sensors.
     static constexpr qreal MaxRange = 1700;
 
     // The room of sim/scenes/room.txt: a wall ahead, walls on both sides, a
@@ -59,7 +62,7 @@ public:
     bool load(const QString &fileName, QString *error);
 
     // Raw ranges of the left and right sensor at a servo angle; usable as the
-    // emulator's range model.
+    // emulator's range model. A sensor inside a post reads 0.
     std::pair<int, int> ranges(int angle) const;
 
     bool operator==(const Scene &other) const
@@ -68,8 +71,6 @@ public:
     }
 
 private:
-    qreal nearest(const QPointF &sensor, const QPointF &beam) const;
-
     QList<QLineF> wallList;
     QList<Post> postList;
 };

@@ -1,13 +1,11 @@
 #include "boardemulator.h"
 #include "protocol.h"
+#include "rawline.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -36,12 +34,8 @@ private slots:
     void vanishHangsUpTheLine();
 
 private:
-    bool openPort();
-    bool writeBytes(const QByteArray &bytes);
-    QByteArray readBytes(int n, int timeoutMs);
-
     std::unique_ptr<BoardEmulator> board;
-    int fd = -1;
+    RawLine line;
 };
 
 static std::pair<int, int> rangesAt(int angle)
@@ -75,47 +69,13 @@ void tst_Emulator::init()
     board->setFirmwareVersion(3, 7);
     board->setRangeModel(rangesAt);
     QVERIFY2(board->start(), qPrintable(board->errorString()));
-    QVERIFY(openPort());
+    QVERIFY(line.open(board->portName()));
 }
 
 void tst_Emulator::cleanup()
 {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
+    line.close();
     board.reset();
-}
-
-bool tst_Emulator::openPort()
-{
-    fd = ::open(board->portName().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios settings{};
-    if (fd < 0 || ::tcgetattr(fd, &settings) < 0)
-        return false;
-    ::cfmakeraw(&settings);
-    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
-}
-
-bool tst_Emulator::writeBytes(const QByteArray &bytes)
-{
-    return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-}
-
-// Up to n bytes, whatever has arrived when the time-out passes.
-QByteArray tst_Emulator::readBytes(int n, int timeoutMs)
-{
-    QByteArray received;
-    QDeadlineTimer deadline(timeoutMs);
-    while (received.size() < n && !deadline.hasExpired()) {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (::poll(&pfd, 1, int(deadline.remainingTime())) <= 0)
-            continue;
-        char chunk[4096];
-        const ssize_t got = ::read(fd, chunk, qMin(sizeof chunk, size_t(n - received.size())));
-        if (got > 0)
-            received.append(chunk, got);
-    }
-    return received;
 }
 
 void tst_Emulator::replies_data()
@@ -157,9 +117,9 @@ void tst_Emulator::replies()
     QFETCH(QByteArray, expected);
     QFETCH(int, angle);
 
-    QVERIFY(writeBytes(written));
-    QCOMPARE(readBytes(expected.size(), 2000), expected);
-    QCOMPARE(readBytes(1, 100), QByteArray());
+    QVERIFY(line.write(written));
+    QCOMPARE(line.read(expected.size(), 2000), expected);
+    QCOMPARE(line.read(1, 100), QByteArray());
     QCOMPARE(board->requests(), recorded);
     QCOMPARE(board->servoAngle(), angle);
     QCOMPARE(board->repliesSent(), recorded.size());
@@ -224,10 +184,10 @@ void tst_Emulator::faults()
     board->setFault(fault);
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(writeBytes(initRequest().repeated(requestCount)));
-    QCOMPARE(readBytes(expected.size(), 3000), expected);
+    QVERIFY(line.write(initRequest().repeated(requestCount)));
+    QCOMPARE(line.read(expected.size(), 3000), expected);
     QVERIFY(timer.elapsed() >= minMs);
-    QCOMPARE(readBytes(1, 100), QByteArray());
+    QCOMPARE(line.read(1, 100), QByteArray());
     QCOMPARE(board->requests().size(), requestCount);
     QCOMPARE(board->repliesSent(), replyCount);
 }
@@ -239,10 +199,10 @@ void tst_Emulator::dropLosesAShare()
     drop.dropPercent = 50;
     board->setFault(drop);
     const int sent = 200;
-    QVERIFY(writeBytes(initRequest().repeated(sent)));
+    QVERIFY(line.write(initRequest().repeated(sent)));
     QVERIFY(board->waitForRequests(sent, 3000));
 
-    const QByteArray received = readBytes(sent * protocol::ReplySize, 300);
+    const QByteArray received = line.read(sent * protocol::ReplySize, 300);
     const int replies = int(received.size() / protocol::ReplySize);
     QCOMPARE(received, normalInitReply().repeated(replies));
     QCOMPARE(board->repliesSent(), replies);
@@ -260,10 +220,10 @@ void tst_Emulator::splitReplyArrivesInTwoParts()
 
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(writeBytes(initRequest()));
-    QCOMPARE(readBytes(reply.size(), 150), reply.left(2));
+    QVERIFY(line.write(initRequest()));
+    QCOMPARE(line.read(reply.size(), 150), reply.left(2));
     QCOMPARE(board->repliesSent(), 0);
-    QCOMPARE(readBytes(reply.size() - 2, 2000), reply.mid(2));
+    QCOMPARE(line.read(reply.size() - 2, 2000), reply.mid(2));
     QVERIFY(timer.elapsed() >= 300);
     QVERIFY(board->waitForReplies(1, 1000));
 }
@@ -273,7 +233,7 @@ void tst_Emulator::stopIsPromptDuringLateReply()
     FaultSpec late = faultOnce(Fault::Late);
     late.delayMs = 10000;
     board->setFault(late);
-    QVERIFY(writeBytes(initRequest()));
+    QVERIFY(line.write(initRequest()));
     QVERIFY(board->waitForRequests(1, 2000));
 
     QElapsedTimer timer;
@@ -292,7 +252,7 @@ void tst_Emulator::injectWritesLargeBlocksWhole()
         block[i] = char(i % 251);
 
     std::thread writer([&] { board->inject(block); });
-    const QByteArray received = readBytes(block.size(), 5000);
+    const QByteArray received = line.read(block.size(), 5000);
     board->stop(); // frees a writer still blocked if the reader gave up
     writer.join();
     QCOMPARE(received, block);
@@ -300,15 +260,14 @@ void tst_Emulator::injectWritesLargeBlocksWhole()
 
 void tst_Emulator::survivesPortReopen()
 {
-    QVERIFY(writeBytes(initRequest()));
-    QCOMPARE(readBytes(protocol::ReplySize, 2000), normalInitReply());
-    ::close(fd);
-    fd = -1;
+    QVERIFY(line.write(initRequest()));
+    QCOMPARE(line.read(protocol::ReplySize, 2000), normalInitReply());
+    line.close();
     // Long enough for the emulator to see the line with no program on it.
     QTest::qSleep(50);
-    QVERIFY(openPort());
-    QVERIFY(writeBytes(initRequest()));
-    QCOMPARE(readBytes(protocol::ReplySize, 2000), normalInitReply());
+    QVERIFY(line.open(board->portName()));
+    QVERIFY(line.write(initRequest()));
+    QCOMPARE(line.read(protocol::ReplySize, 2000), normalInitReply());
     QVERIFY(board->isRunning());
 }
 
@@ -318,7 +277,7 @@ void tst_Emulator::vanishHangsUpTheLine()
     FaultSpec late = faultOnce(Fault::Late);
     late.delayMs = 10000;
     board->setFault(late);
-    QVERIFY(writeBytes(initRequest()));
+    QVERIFY(line.write(initRequest()));
     QVERIFY(board->waitForRequests(1, 2000));
 
     QElapsedTimer timer;
@@ -327,19 +286,18 @@ void tst_Emulator::vanishHangsUpTheLine()
     QVERIFY(timer.elapsed() < 1000);
     QVERIFY(!board->isRunning());
     QCOMPARE(board->portName(), name);
-    pollfd pfd = {fd, POLLIN, 0};
+    pollfd pfd = {line.handle(), POLLIN, 0};
     QCOMPARE(::poll(&pfd, 1, 1000), 1);
     QVERIFY(pfd.revents & POLLHUP);
     char byte = 0;
-    QVERIFY(::read(fd, &byte, 1) <= 0);
+    QVERIFY(::read(line.handle(), &byte, 1) <= 0);
 
     // A board plugged in again is a new device.
-    ::close(fd);
-    fd = -1;
+    line.close();
     QVERIFY(board->start());
-    QVERIFY(openPort());
-    QVERIFY(writeBytes(initRequest()));
-    QCOMPARE(readBytes(protocol::ReplySize, 2000), normalInitReply());
+    QVERIFY(line.open(board->portName()));
+    QVERIFY(line.write(initRequest()));
+    QCOMPARE(line.read(protocol::ReplySize, 2000), normalInitReply());
 }
 
 QTEST_GUILESS_MAIN(tst_Emulator)

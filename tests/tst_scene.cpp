@@ -1,11 +1,15 @@
 #include "protocol.h"
+#include "rysowanie.h"
 #include "scene.h"
 
 #include <QTest>
+#include <QtMath>
 
-// Expected ranges were worked out by hand from the sensor positions (25.075 mm
-// either side of the servo axis, across the beam) and checked against a dense
-// fan of rays through the 15 degree cone.
+#include <cmath>
+
+// Expected ranges were worked out by hand: the reflector is the scene's nearest
+// point to the servo axis within 15 degrees of the beam, and each sensor, 25.075
+// mm either side of the axis across the beam, reads its own distance to it.
 class tst_Scene : public QObject
 {
     Q_OBJECT
@@ -14,7 +18,8 @@ private slots:
     void ranges_data();
     void ranges();
     void mirroredRoomSwapsSensors();
-    void defaultRoomIsInRange();
+    void viewPlacesPostEchoesOnItsSurface();
+    void viewDrawsDefaultRoomAtEveryAngle();
     void parse_data();
     void parse();
     void defaultRoomMatchesExampleFile();
@@ -30,6 +35,18 @@ static Scene sceneOf(const QString &text)
     return scene;
 }
 
+// The view keeps an echo at x across the beam (to the right) and y along it
+// as its marker's corner (x - 2, 2 - y), in view units of 50 counts; this
+// turns it back into scene millimetres.
+static QPointF echoInScene(const QPoint &corner, int angle)
+{
+    const qreal unit = 50 * Scene::MillimetresPerCount;
+    const qreal a = qDegreesToRadians(qreal(angle));
+    const QPointF beam(std::cos(a), std::sin(a));
+    const QPointF rightwards(beam.y(), -beam.x());
+    return ((corner.x() + 2) * rightwards + (2 - corner.y()) * beam) * unit;
+}
+
 void tst_Scene::ranges_data()
 {
     QTest::addColumn<QString>("scene");
@@ -39,31 +56,39 @@ void tst_Scene::ranges_data()
 
     const int none = RAW_OUT_OF_RANGE;
     const QString ahead = QStringLiteral("wall -2000 %1 2000 %1");
+    // Its foot of the perpendicular is (192.3, 961.5), 11.3 degrees right of
+    // straight ahead.
+    const QString tilted = QStringLiteral("wall -1000 1200 1000 800");
     const QString post = QStringLiteral("post 0 800 50");
 
     QTest::newRow("nothing") << QString() << 90 << none << none;
-    QTest::newRow("wall ahead") << ahead.arg(1000) << 90 << 11765 << 11765;
-    QTest::newRow("wall just in range") << ahead.arg(1699) << 90 << 19988 << 19988;
+    // sqrt(1000^2 + 25.075^2) mm for both.
+    QTest::newRow("wall ahead") << ahead.arg(1000) << 90 << 11768 << 11768;
+    QTest::newRow("wall just in range") << ahead.arg(1699) << 90 << 19990 << 19990;
+    // The reflector is in range, but from either sensor it lies beyond.
+    QTest::newRow("sensors just beyond range") << ahead.arg(1699.9) << 90 << none << none;
     QTest::newRow("wall at the limit") << ahead.arg(1700) << 90 << none << none;
-    QTest::newRow("wall beyond the limit") << ahead.arg(2500) << 90 << none << none;
     QTest::newRow("wall behind") << ahead.arg(-500) << 90 << none << none;
+    QTest::newRow("foot within the cone") << tilted << 90 << 11598 << 11482;
+    // Beyond the cone the foot gives way to the edge nearest to it: 75 and
+    // 105 degrees, left and right of the beam.
+    QTest::newRow("foot left of the cone") << tilted << 60 << 11487 << 11640;
+    QTest::newRow("foot right of the cone") << tilted << 120 << 12949 << 12796;
     // Looking right along the wall, only the cone's left edge reaches it.
-    QTest::newRow("wall at the cone's edge") << ahead.arg(300) << 0 << 12497 << 14776;
-    QTest::newRow("wall tilted within the cone")
-        << QStringLiteral("wall -1000 1176.327 1000 823.673") << 90 << 11637 << 11535;
-    QTest::newRow("oblique wall, normal outside the cone")
-        << QStringLiteral("wall -1000 1500 1000 500") << 90 << 10875 << 10606;
+    QTest::newRow("along a wall") << ahead.arg(300) << 0 << 13563 << 13716;
     QTest::newRow("post ahead") << post << 90 << 8828 << 8828;
-    QTest::newRow("post off-centre in the cone") << post << 78 << 8767 << 8889;
-    QTest::newRow("post at the left sensor's edge") << post << 73 << 8743 << none;
-    QTest::newRow("post at the right sensor's edge") << post << 107 << none << 8743;
+    // The post's nearest point (0, 750) lies 12 degrees left of the beam.
+    QTest::newRow("post off the beam") << post << 78 << 8767 << 8890;
+    // Only the cone's left edge grazes the post: both hear that point.
+    QTest::newRow("post at the cone's edge") << post << 73 << 8846 << 8999;
     QTest::newRow("post outside the cone") << post << 65 << none << none;
-    // On the line of the cone's right edge, but behind the sensors.
+    // On the line of the cone's right edge, but behind the head.
     QTest::newRow("post behind") << QStringLiteral("post -207 -773 50") << 90 << none << none;
-    QTest::newRow("sensor inside a post") << QStringLiteral("post 20 0 10") << 90 << none << 0;
+    QTest::newRow("sensor inside a post")
+        << ahead.arg(1000) + QStringLiteral("\npost 25 0 10") << 90 << 11768 << 0;
     QTest::newRow("nearest of several")
-        << ahead.arg(1000) + QStringLiteral("\npost 0 800 50\nbox 0 500 300 100") << 90 << 5294
-        << 5294;
+        << ahead.arg(1000) + QStringLiteral("\npost 0 800 50\nbox 0 500 300 100") << 90 << 5302
+        << 5302;
 }
 
 void tst_Scene::ranges()
@@ -93,14 +118,55 @@ void tst_Scene::mirroredRoomSwapsSensors()
     }
 }
 
-// The demo sweep must draw something at every angle.
-void tst_Scene::defaultRoomIsInRange()
+// The view triangulates each pair as if both sensors heard one point; fed a
+// sweep past a post, every echo must land on the post's near surface. Ranges
+// in whole view units shift a point across the beam by up to about 5 units at
+// this distance, hence the tolerance.
+void tst_Scene::viewPlacesPostEchoesOnItsSurface()
+{
+    const QPointF centre(0, 250);
+    const qreal radius = 60;
+    Scene scene;
+    scene.addPost(centre, radius);
+    const qreal reach = Scene::ConeHalfAngle + qRadiansToDegrees(std::asin(radius / centre.y()));
+    const qreal unit = 50 * Scene::MillimetresPerCount;
+
+    rysowanie view;
+    QVERIFY(view.currentDifferenceLimit() != 0);
+    for (int angle = 0; angle <= 180; ++angle) {
+        const auto [left, right] = scene.ranges(angle);
+        const bool seen = qAbs(angle - 90) <= reach;
+        QCOMPARE(left != RAW_OUT_OF_RANGE, seen);
+        QCOMPARE(right != RAW_OUT_OF_RANGE, seen);
+        if (!seen)
+            continue;
+
+        const qsizetype before = view.storedPoints().size();
+        view.setAngle(angle);
+        view.setPoint(left, right);
+        QVERIFY2(view.storedPoints().size() == before + 1,
+                 qPrintable(QStringLiteral("dropped at %1").arg(angle)));
+        const QPointF echo = echoInScene(view.storedPoints().last(), angle);
+        const qreal off = (QLineF(centre, echo).length() - radius) / unit;
+        QVERIFY2(qAbs(off) <= 6,
+                 qPrintable(QStringLiteral("%1 units off at %2").arg(off).arg(angle)));
+    }
+}
+
+// The demo sweep must draw something at every angle, none of it dropped by
+// the view's left/right difference test.
+void tst_Scene::viewDrawsDefaultRoomAtEveryAngle()
 {
     const Scene room = Scene::defaultRoom();
+    rysowanie view;
     for (int angle = 0; angle <= 180; ++angle) {
         const auto [left, right] = room.ranges(angle);
         QVERIFY2(left < RAW_OUT_OF_RANGE && right < RAW_OUT_OF_RANGE,
                  qPrintable(QStringLiteral("no echo at %1").arg(angle)));
+        view.setAngle(angle);
+        view.setPoint(left, right);
+        QVERIFY2(view.storedPoints().size() == angle + 1,
+                 qPrintable(QStringLiteral("dropped at %1").arg(angle)));
     }
 }
 
@@ -205,5 +271,5 @@ void tst_Scene::loadReportsMissingFile()
     QCOMPARE(error, name + QStringLiteral(": No such file or directory"));
 }
 
-QTEST_GUILESS_MAIN(tst_Scene)
+QTEST_MAIN(tst_Scene)
 #include "tst_scene.moc"

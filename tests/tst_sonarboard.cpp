@@ -1,4 +1,5 @@
 #include "protocol.h"
+#include "rawline.h"
 #include "scene.h"
 
 #include <QElapsedTimer>
@@ -10,9 +11,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 // sonarboard run as a user runs it, talked to through a plain raw descriptor.
@@ -33,13 +31,10 @@ private slots:
 
 private:
     QString start(const QStringList &arguments);
-    bool openPort(const QString &path);
-    bool writeBytes(const QByteArray &bytes);
-    QByteArray readBytes(int n, int timeoutMs);
 
     QTemporaryDir dir;
     QProcess board;
-    int fd = -1;
+    RawLine line;
 };
 
 void tst_Sonarboard::init()
@@ -49,9 +44,7 @@ void tst_Sonarboard::init()
 
 void tst_Sonarboard::cleanup()
 {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
+    line.close();
     if (board.state() != QProcess::NotRunning) {
         board.kill();
         board.waitForFinished(2000);
@@ -70,37 +63,6 @@ QString tst_Sonarboard::start(const QStringList &arguments)
                            QRegularExpression::MultilineOption)
             .match(QString::fromLocal8Bit(output));
     return device.captured(1);
-}
-
-bool tst_Sonarboard::openPort(const QString &path)
-{
-    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios settings{};
-    if (fd < 0 || ::tcgetattr(fd, &settings) < 0)
-        return false;
-    ::cfmakeraw(&settings);
-    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
-}
-
-bool tst_Sonarboard::writeBytes(const QByteArray &bytes)
-{
-    return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-}
-
-QByteArray tst_Sonarboard::readBytes(int n, int timeoutMs)
-{
-    QByteArray received;
-    QDeadlineTimer deadline(timeoutMs);
-    while (received.size() < n && !deadline.hasExpired()) {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (::poll(&pfd, 1, int(deadline.remainingTime())) <= 0)
-            continue;
-        char chunk[256];
-        const ssize_t got = ::read(fd, chunk, qMin(sizeof chunk, size_t(n - received.size())));
-        if (got > 0)
-            received.append(chunk, got);
-    }
-    return received;
 }
 
 void tst_Sonarboard::answers_data()
@@ -130,7 +92,7 @@ void tst_Sonarboard::answers_data()
     QTest::newRow("default room") << QStringList() << look
                                   << servoOk + protocol::measureReply(left, right) << 0;
     QTest::newRow("scene file") << QStringList{"--scene", wallScene} << look
-                                << servoOk + protocol::measureReply(11765, 11765) << 0;
+                                << servoOk + protocol::measureReply(11768, 11768) << 0;
     QTest::newRow("silent") << QStringList{"--silent"} << init << QByteArray() << 0;
     QTest::newRow("retry") << QStringList{"--retry"} << init + init << retry + retry << 0;
     QTest::newRow("bad checksum") << QStringList{"--bad-checksum"} << init << corrupted << 0;
@@ -153,14 +115,14 @@ void tst_Sonarboard::answers()
 
     const QString device = start(arguments);
     QVERIFY2(!device.isEmpty(), board.readAllStandardError().constData());
-    QVERIFY(openPort(device));
+    QVERIFY(line.open(device));
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(writeBytes(written));
-    QCOMPARE(readBytes(expected.size(), 3000), expected);
+    QVERIFY(line.write(written));
+    QCOMPARE(line.read(expected.size(), 3000), expected);
     QVERIFY(timer.elapsed() >= minMs);
     // Long enough for a reply that should not come.
-    QCOMPARE(readBytes(1, 300), QByteArray());
+    QCOMPARE(line.read(1, 300), QByteArray());
 }
 
 void tst_Sonarboard::stopsCleanlyOnSignal_data()
@@ -185,9 +147,9 @@ void tst_Sonarboard::stopsCleanlyOnSignal()
     QVERIFY2(!device.isEmpty(), board.readAllStandardError().constData());
     QCOMPARE(QFile::symLinkTarget(link), device);
 
-    QVERIFY(openPort(link));
-    QVERIFY(writeBytes(protocol::request(CMD_INIT, 0)));
-    QCOMPARE(readBytes(protocol::ReplySize, 3000), protocol::initReply(1, 0));
+    QVERIFY(line.open(link));
+    QVERIFY(line.write(protocol::request(CMD_INIT, 0)));
+    QCOMPARE(line.read(protocol::ReplySize, 3000), protocol::initReply(1, 0));
 
     QCOMPARE(::kill(pid_t(board.processId()), signal), 0);
     QVERIFY(board.waitForFinished(5000));
