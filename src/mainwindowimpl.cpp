@@ -23,13 +23,17 @@ QString translated(const char *text)
     return QCoreApplication::translate("MainWindow", text);
 }
 
+// The toolkit's modal dialog with its default options.
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
 } // namespace
 
 MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), saveFileDialog([](QWidget *dialogParent, const QString &caption,
-                                                    const QString &dir, const QString &filter) {
-          return QFileDialog::getSaveFileName(dialogParent, caption, dir, filter);
-      })
+    : QMainWindow(parent, flags), saveFileDialog(&askSaveFileName)
 {
     setupUi(this);
     resize(size().expandedTo(minimumSizeHint()));
@@ -47,6 +51,8 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
     connectSignals();
 }
 
+MainWindowImpl::~MainWindowImpl() = default;
+
 void MainWindowImpl::addSystemPorts()
 {
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
@@ -54,8 +60,6 @@ void MainWindowImpl::addSystemPorts()
             nrportu->addItem(info.systemLocation());
     }
 }
-
-MainWindowImpl::~MainWindowImpl() = default;
 
 void MainWindowImpl::setSaveFileDialog(SaveFileDialog dialog)
 {
@@ -93,8 +97,8 @@ void MainWindowImpl::connectSignals()
             &MainWindowImpl::czy_ogr_serwa_widzialny);
     connect(actionZapisz_jako, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
     connect(this, &MainWindowImpl::zapisz, widget, &rysowanie::exportPNG, Qt::DirectConnection);
-    connect(widget, &rysowanie::exportFailed, this, &MainWindowImpl::reportExportFailure);
     connect(obszar, &QSlider::valueChanged, this, &MainWindowImpl::ogr_obszar);
+    connect(widget, &rysowanie::exportFailed, this, &MainWindowImpl::reportExportFailure);
     connect(actionConnect, &QAction::triggered, this, &MainWindowImpl::openPort);
     connect(port, &QSerialPort::errorOccurred, this, &MainWindowImpl::handlePortError);
 }
