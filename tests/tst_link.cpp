@@ -23,6 +23,7 @@ private slots:
     void servoReply();
     void wrongStatusEndsExchange();
     void lateReplyIsNotTakenByNextExchange();
+    void deviceLostWhileIdle();
 };
 
 static BoardEmulator::FaultSpec fault(Fault kind, int count = -1)
@@ -200,6 +201,21 @@ void TestLink::lateReplyIsNotTakenByNextExchange()
     QCOMPARE(moved.count(), 1);
     QCOMPARE(moved.at(0).at(0).toInt(), 100);
     QCOMPARE(board.requests().size(), 2);
+}
+
+void TestLink::deviceLostWhileIdle()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    rig::choose(window, board);
+    board.vanish();
+
+    QTRY_COMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
+    QCOMPARE(rig::logLines(window).last(), QStringLiteral("Urzadzenie odlaczone"));
+    // Closed, so the dial no longer reaches for the line.
+    window.dial_kat->setValue(10);
+    QCOMPARE(rig::logLines(window).last(), QStringLiteral("nie wyslano danych"));
 }
 
 QTEST_MAIN(TestLink)
