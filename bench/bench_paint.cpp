@@ -2,6 +2,7 @@
 // as echoes accumulate over every servo angle, beside the time of drawing the
 // same echoes one by one onto the picture; then what storing an echo costs in
 // time and memory.
+#include "directpaint.h"
 #include "rysowanie.h"
 
 #include <QApplication>
@@ -80,28 +81,11 @@ double addEchoes(rysowanie &view, int &next, int count)
     return clock.nsecsElapsed() / 1e6;
 }
 
-// The picture without echoes, then every echo rotated into place and back,
-// straight onto it, and the head over them.
+// The picture without echoes, then every echo drawn straight onto it.
 void paintDirectly(rysowanie &withoutEchoes, const rysowanie &view, QImage &image)
 {
     withoutEchoes.render(&image);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::red, 0));
-    painter.translate(415, 415);
-    painter.setBrush(QColor(Qt::yellow));
-    const QList<QPoint> &points = view.storedPoints();
-    const QList<int> &angles = view.storedAngles();
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        painter.rotate(angles[i]);
-        painter.drawPie(QRectF(points[i], QSizeF(4, 4)), 0, 5760);
-        painter.rotate(-angles[i]);
-    }
-    painter.setBrush(QColor(Qt::red));
-    painter.setPen(QPen(Qt::black, 0));
-    painter.rotate(-view.currentBeamAngle());
-    painter.drawRect(QRect(-25, 0, 50, 5));
-    for (const int left : {-25, -7, 10})
-        painter.drawPie(QRectF(left, -12, 15, 15), 2880, 2880);
+    drawPointsDirectly(image, view);
 }
 
 } // namespace

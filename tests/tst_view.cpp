@@ -1,3 +1,4 @@
+#include "directpaint.h"
 #include "rysowanie.h"
 
 #include <QPainter>
@@ -111,28 +112,6 @@ QPoint inkOutside(const QImage &image, const QList<QRect> &areas)
         }
     }
     return QPoint(-1, -1);
-}
-
-// The echo markers drawn the plain way, each rotated into place and back,
-// straight onto the picture; then the head over them.
-void drawPointsDirectly(QImage &image, const rysowanie &view)
-{
-    QPainter painter(&image);
-    const int cx = (view.width() - 1) / 2;
-    painter.setPen(QPen(Qt::red, 0));
-    painter.translate(cx, cx);
-    painter.setBrush(QColor(Qt::yellow));
-    for (int i = 0; i < view.storedPoints().size(); ++i) {
-        painter.rotate(view.storedAngles()[i]);
-        painter.drawPie(QRectF(view.storedPoints()[i], QSizeF(4, 4)), 0, 5760);
-        painter.rotate(-view.storedAngles()[i]);
-    }
-    painter.setBrush(QColor(Qt::red));
-    painter.setPen(QPen(Qt::black, 0));
-    painter.rotate(-view.currentBeamAngle());
-    painter.drawRect(QRect(-25, 0, 50, 5));
-    for (const int left : {-25, -7, 10})
-        painter.drawPie(QRectF(left, -12, 15, 15), 2880, 2880);
 }
 
 void setOptions(rysowanie &view)
