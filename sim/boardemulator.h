@@ -35,10 +35,10 @@ public:
     struct FaultSpec
     {
         Fault kind = Fault::None;
-        int count = -1;    // replies it applies to before normal service resumes; -1: all
-        int splitAt = 3;   // Split: bytes in the first part
-        int pauseMs = 40;  // Split: pause between the parts
-        int delayMs = 700; // Late: delay before the reply
+        int count = -1;     // replies it applies to before normal service resumes; -1: all
+        int splitAt = 3;    // Split: bytes in the first part
+        int pauseMs = 40;   // Split: pause between the parts
+        int delayMs = 1000; // Late: delay before the reply, well past a 600 ms give-up
         QByteArray garbage = QByteArray("\x00\xFF\x1A", 3); // Garbage: prefix
         QByteArray frame;                                   // Fixed: what is sent
         int dropPercent = 50;                               // Drop: share of replies lost
