@@ -34,6 +34,8 @@ private slots:
     void vanishHangsUpTheLine();
 
 private:
+    bool holdReplyBack();
+
     std::unique_ptr<BoardEmulator> board;
     RawLine line;
 };
@@ -228,13 +230,18 @@ void tst_Emulator::splitReplyArrivesInTwoParts()
     QVERIFY(board->waitForReplies(1, 1000));
 }
 
-void tst_Emulator::stopIsPromptDuringLateReply()
+// Leaves the emulator sleeping on a reply due only in 10 s.
+bool tst_Emulator::holdReplyBack()
 {
     FaultSpec late = faultOnce(Fault::Late);
     late.delayMs = 10000;
     board->setFault(late);
-    QVERIFY(line.write(initRequest()));
-    QVERIFY(board->waitForRequests(1, 2000));
+    return line.write(initRequest()) && board->waitForRequests(1, 2000);
+}
+
+void tst_Emulator::stopIsPromptDuringLateReply()
+{
+    QVERIFY(holdReplyBack());
 
     QElapsedTimer timer;
     timer.start();
@@ -274,11 +281,7 @@ void tst_Emulator::survivesPortReopen()
 void tst_Emulator::vanishHangsUpTheLine()
 {
     const QString name = board->portName();
-    FaultSpec late = faultOnce(Fault::Late);
-    late.delayMs = 10000;
-    board->setFault(late);
-    QVERIFY(line.write(initRequest()));
-    QVERIFY(board->waitForRequests(1, 2000));
+    QVERIFY(holdReplyBack());
 
     QElapsedTimer timer;
     timer.start();
