@@ -16,9 +16,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: sonarshot OUTPUT.png\n");
         return 2;
     }
-    const Scene room = Scene::defaultRoom();
     BoardEmulator board;
-    board.setRangeModel([room](int angle) { return room.ranges(angle); });
+    board.setScene(Scene::defaultRoom());
     if (!board.start()) {
         std::fprintf(stderr, "sonarshot: %s\n", qPrintable(board.errorString()));
         return 1;

@@ -390,6 +390,11 @@ void BoardEmulator::setRangeModel(RangeModel model)
     d->rangeModel = std::move(model);
 }
 
+void BoardEmulator::setScene(const Scene &scene)
+{
+    setRangeModel([scene](int angle) { return scene.ranges(angle); });
+}
+
 void BoardEmulator::setFault(const FaultSpec &fault)
 {
     std::lock_guard lock(d->mutex);

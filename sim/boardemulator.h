@@ -1,6 +1,8 @@
 #ifndef BOARDEMULATOR_H
 #define BOARDEMULATOR_H
 
+#include "scene.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -67,6 +69,8 @@ public:
 
     void setFirmwareVersion(unsigned char major, unsigned char minor);
     void setRangeModel(RangeModel model);
+    // The ranges the two sensors see in this room; a copy is kept.
+    void setScene(const Scene &scene);
     void setFault(const FaultSpec &fault);
     void setFault(Fault kind, int count = -1);
 

@@ -6,8 +6,14 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +77,9 @@ std::optional<QPointF> wallPoint(const QLineF &wall, const Cone &cone)
     }
     if (first > last)
         return std::nullopt;
-    const qreal foot = -QPointF::dotProduct(from, along) / QPointF::dotProduct(along, along);
+    // A box side of a few ulps has no length left in doubles; it is then a point.
+    const qreal span = QPointF::dotProduct(along, along);
+    const qreal foot = span > 0 ? -QPointF::dotProduct(from, along) / span : 0;
     return from + std::clamp(foot, first, last) * along;
 }
 
@@ -161,14 +169,15 @@ struct Shape
     const char *name;
     qsizetype least;
     qsizetype most;
+    qsizetype lengths; // the leading numbers that are millimetres, bounded by MaxExtent
     const char *numbers;
     QString (*add)(Scene &, const QList<qreal> &);
 };
 
 const Shape shapes[] = {
-    {"wall", 4, 4, "4 numbers: X1 Y1 X2 Y2", addWallLine},
-    {"post", 3, 3, "3 numbers: X Y RADIUS", addPostLine},
-    {"box", 4, 5, "4 or 5 numbers: CX CY WIDTH HEIGHT [ANGLE]", addBoxLine},
+    {"wall", 4, 4, 4, "4 numbers: X1 Y1 X2 Y2", addWallLine},
+    {"post", 3, 3, 3, "3 numbers: X Y RADIUS", addPostLine},
+    {"box", 4, 5, 4, "4 or 5 numbers: CX CY WIDTH HEIGHT [ANGLE]", addBoxLine},
 };
 
 QString addLine(Scene &scene, const QString &line)
@@ -182,8 +191,8 @@ QString addLine(Scene &scene, const QString &line)
         return words.first() == QLatin1String(s.name);
     });
     if (shape == std::end(shapes))
-        return QStringLiteral("unknown shape \"%1\"; expected wall, post or box")
-            .arg(words.first());
+        return QStringLiteral("unknown shape %1; expected wall, post or box")
+            .arg(Scene::quoted(words.first()));
     const qsizetype count = words.size() - 1;
     if (count < shape->least || count > shape->most)
         return QStringLiteral("%1 takes %2 (got %3)")
@@ -194,22 +203,92 @@ QString addLine(Scene &scene, const QString &line)
         bool ok = false;
         const qreal number = word.toDouble(&ok);
         if (!ok || !std::isfinite(number))
-            return QStringLiteral("\"%1\" is not a number").arg(word);
+            return QStringLiteral("%1 is not a number").arg(Scene::quoted(word));
+        if (numbers.size() < shape->lengths && std::abs(number) > Scene::MaxExtent)
+            return QStringLiteral("%1 is beyond 1 km (%2 mm)")
+                .arg(Scene::quoted(word))
+                .arg(Scene::MaxExtent, 0, 'f', 0);
         numbers.append(number);
     }
     return shape->add(scene, numbers);
 }
 
+QString tooLarge(const QString &fileName)
+{
+    return QStringLiteral("%1: larger than the %2 bytes (1 MiB) a scene may have")
+        .arg(fileName)
+        .arg(Scene::MaxFileSize);
+}
+
+QString systemError(const QString &fileName)
+{
+    return QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Opened without blocking, so that a FIFO with no writer or a terminal cannot
+// hold the program up, and examined through the descriptor it is read from, so
+// that nothing can be swapped in between.
+std::optional<QByteArray> readSceneFile(const QString &fileName, QString *error)
+{
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = systemError(fileName);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return std::nullopt;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) < 0) {
+        *error = systemError(fileName);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = QStringLiteral("%1: not a regular file").arg(fileName);
+        return std::nullopt;
+    }
+    if (info.st_size > Scene::MaxFileSize) {
+        *error = tooLarge(fileName);
+        return std::nullopt;
+    }
+    // One byte more than allowed shows a file that grew since fstat().
+    QByteArray text = file.read(Scene::MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return std::nullopt;
+    }
+    if (text.size() > Scene::MaxFileSize) {
+        *error = tooLarge(fileName);
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
+
+QString Scene::quoted(const QString &word)
+{
+    if (word.size() <= MaxQuoted)
+        return QLatin1Char('"') + word + QLatin1Char('"');
+    // Never half a surrogate pair.
+    const qsizetype cut = word.at(MaxQuoted - 1).isHighSurrogate() ? MaxQuoted - 1 : MaxQuoted;
+    return QLatin1Char('"') + word.left(cut) + QStringLiteral("\"...");
+}
 
 Scene Scene::defaultRoom()
 {
+    // Compiled in from sim/scenes/room.txt, so that the file users copy is the
+    // very room they see.
+    QFile file(QStringLiteral(":/scenes/room.txt"));
     Scene room;
-    room.addWall({-1000, 1200}, {1000, 1200});
-    room.addWall({-1000, -300}, {-1000, 1200});
-    room.addWall({1000, -300}, {1000, 1200});
-    room.addPost({-350, 600}, 80);
-    room.addBox({500, 750}, 300, 200, 20);
+    QString error;
+    if (!file.open(QIODevice::ReadOnly) ||
+        !room.parse(QString::fromUtf8(file.readAll()), file.fileName(), &error))
+        qFatal("built-in room: %s", qPrintable(error.isEmpty() ? file.errorString() : error));
     return room;
 }
 
@@ -251,12 +330,8 @@ bool Scene::parse(const QString &text, const QString &source, QString *error)
 
 bool Scene::load(const QString &fileName, QString *error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    return parse(QString::fromUtf8(file.readAll()), fileName, error);
+    const std::optional<QByteArray> text = readSceneFile(fileName, error);
+    return text && parse(QString::fromUtf8(*text), fileName, error);
 }
 
 std::pair<int, int> Scene::ranges(int angle) const

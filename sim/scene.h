@@ -38,6 +38,13 @@ public:
     // A reflector this far or farther from the servo axis gives no echo:
     // RAW_OUT_OF_RANGE counts for both sensors.
     static constexpr qreal MaxRange = 1700;
+    // Bounds on what a scene text may hold: coordinates and sizes within 1 km
+    // either way keep every range computation well inside a double's
+    // precision; a bad word is quoted only this far; a scene file is read
+    // only up to 1 MiB.
+    static constexpr qreal MaxExtent = 1e6;
+    static constexpr qsizetype MaxQuoted = 40;
+    static constexpr qint64 MaxFileSize = 1 << 20;
 
     // The room of sim/scenes/room.txt: a wall ahead, walls on both sides, a
     // round post front-left and a turned box front-right.
@@ -59,7 +66,13 @@ public:
     // with '#' starting a comment. On a bad line nothing is added and `error`
     // says "source:line: reason".
     bool parse(const QString &text, const QString &source, QString *error);
+    // Parses a regular file of at most MaxFileSize bytes; anything else, a FIFO
+    // or a device included, is refused without waiting on it.
     bool load(const QString &fileName, QString *error);
+
+    // A word quoted for a message, cut to MaxQuoted characters: a whole line,
+    // or a whole file, may be one word.
+    static QString quoted(const QString &word);
 
     // Raw ranges of the left and right sensor at a servo angle; usable as the
     // emulator's range model. A sensor inside a post reads 0.

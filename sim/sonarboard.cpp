@@ -10,10 +10,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,8 +63,8 @@ bool readFirmware(const QString &text, BoardEmulator &board, QString *error)
     int minor = 0;
     if (!match.hasMatch() || !readNumber(match.captured(1), 0, 255, &major) ||
         !readNumber(match.captured(2), 0, 255, &minor)) {
-        *error =
-            QStringLiteral("--firmware takes MAJOR.MINOR, each 0 to 255, not \"%1\"").arg(text);
+        *error = QStringLiteral("--firmware takes MAJOR.MINOR, each 0 to 255, not %1")
+                     .arg(Scene::quoted(text));
         return false;
     }
     board.setFirmwareVersion(major, minor);
@@ -110,16 +115,40 @@ bool readScene(const QCommandLineParser &parser, BoardEmulator &board, QString *
         if (!scene.load(parser.value("scene"), error))
             return false;
     }
-    board.setRangeModel([scene](int angle) { return scene.ranges(angle); });
+    board.setScene(scene);
     return true;
 }
 
-// Replaces a link left behind by an earlier run, but never a real file.
+// What the link says, as written, relative or not.
+QString linkTarget(const QString &link)
+{
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), target, sizeof target);
+    return size > 0 ? QFile::decodeName(QByteArray(target, size)) : QString();
+}
+
+// A board killed before it could clean up leaves a link to its pseudo-terminal,
+// which the kernel has since taken away.
+bool isStaleBoardLink(const QString &target)
+{
+    static const QRegularExpression pseudoTerminal(QStringLiteral("^/dev/pts/\\d+$"));
+    return pseudoTerminal.match(target).hasMatch() && !QFileInfo::exists(target);
+}
+
+// Replaces only a link left behind by an earlier run, never a file or a link
+// that may be someone else's.
 bool makeLink(const QString &link, const QString &device, QString *error)
 {
     const QFileInfo existing(link);
     if (existing.exists() && !existing.isSymLink()) {
         *error = QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(link);
+        return false;
+    }
+    const QString old = existing.isSymLink() ? linkTarget(link) : QString();
+    if (existing.isSymLink() && !isStaleBoardLink(old)) {
+        *error = QStringLiteral("%1 is a link to %2, not to a pseudo-terminal that is gone; "
+                                "not replacing it")
+                     .arg(link, old);
         return false;
     }
     if (existing.isSymLink() && !QFile::remove(link)) {
@@ -141,6 +170,61 @@ void removeLink(const QString &link, const QString &device)
         QFile::remove(link);
 }
 
+// A stop signal writes a byte here and main() reads it when it can, so that the
+// handler does nothing that is unsafe in a handler and no signal is missed,
+// early or late.
+int stopPipe[2] = {-1, -1};
+
+extern "C" void requestStop(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+bool catchStopSignals()
+{
+    // Never blocks the handler, however many signals come.
+    if (::pipe2(stopPipe, O_CLOEXEC) < 0 || ::fcntl(stopPipe[1], F_SETFL, O_NONBLOCK) < 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : stopSignals) {
+        if (::sigaction(signal, &action, nullptr) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool stopRequested(int timeoutMs)
+{
+    pollfd wait = {stopPipe[0], POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&wait, 1, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
+
+// The emulator's thread inherits the signal mask it starts with: blocked there,
+// the stop signals always reach the main thread.
+bool startBoard(BoardEmulator &board)
+{
+    sigset_t blocked;
+    sigset_t previous;
+    sigemptyset(&blocked);
+    for (const int signal : stopSignals)
+        sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    const bool started = board.start();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return started;
+}
+
 void addOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
@@ -160,13 +244,12 @@ void addOptions(QCommandLineParser &parser)
 
 int main(int argc, char *argv[])
 {
-    // Blocked before the emulator's thread exists, so that it inherits the mask
-    // and only the sigwait() below takes these signals.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&stopSignals, signal);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Before anything that may take time, the scene file above all.
+    if (!catchStopSignals()) {
+        std::fprintf(stderr, "sonarboard: cannot handle the stop signals: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("sonarboard");
@@ -183,8 +266,8 @@ int main(int argc, char *argv[])
     addOptions(parser);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
-        say(stderr, QStringLiteral("unexpected argument \"%1\"; see --help")
-                        .arg(parser.positionalArguments().first()));
+        say(stderr, QStringLiteral("unexpected argument %1; see --help")
+                        .arg(Scene::quoted(parser.positionalArguments().first())));
         return 1;
     }
 
@@ -195,7 +278,10 @@ int main(int argc, char *argv[])
         say(stderr, error);
         return 1;
     }
-    if (!board.start()) {
+    // Stopped while reading: nothing made yet that needs undoing.
+    if (stopRequested(0))
+        return 0;
+    if (!startBoard(board)) {
         say(stderr, QStringLiteral("cannot open a pseudo-terminal: %1").arg(board.errorString()));
         return 1;
     }
@@ -211,8 +297,7 @@ int main(int argc, char *argv[])
         say(stdout, QStringLiteral("link %1 -> %2").arg(link, device));
     say(stdout, QStringLiteral("answering; Ctrl-C stops"));
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    stopRequested(-1);
     if (!link.isEmpty())
         removeLink(link, device);
     board.stop();

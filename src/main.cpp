@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     QString device = parser.value(portOption);
     if (parser.isSet(demoOption)) {
         const Scene room = Scene::defaultRoom();
-        demoBoard.setRangeModel([room](int angle) { return room.ranges(angle); });
+        demoBoard.setScene(room);
         if (!demoBoard.start()) {
             std::fprintf(stderr, "sonarpanel: symulowana plytka: %s\n",
                          qPrintable(demoBoard.errorString()));

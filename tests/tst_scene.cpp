@@ -89,6 +89,17 @@ void tst_Scene::ranges_data()
     QTest::newRow("nearest of several")
         << ahead.arg(1000) + QStringLiteral("\npost 0 800 50\nbox 0 500 300 100") << 90 << 5302
         << 5302;
+    // Sides too short for a double to hold their length: the box is a point.
+    QTest::newRow("box of no size")
+        << QStringLiteral("box 0 500 1e-300 1e-300") << 90 << 5890 << 5890;
+    QTest::newRow("box of no size off the beam")
+        << QStringLiteral("box 0 500 1e-300 1e-300") << 60 << none << none;
+    // Reaching 1 km, but never into the cone.
+    QTest::newRow("long wall beside the cone")
+        << QStringLiteral("wall 100 0 1000000 999900") << 90 << none << none;
+    QTest::newRow("walls at 1 km") << QStringLiteral("wall -1000000 1000000 1000000 1000000\n"
+                                                     "wall -1000000 -1000000 -1000000 1000000")
+                                   << 90 << none << none;
 }
 
 void tst_Scene::ranges()
@@ -225,6 +236,33 @@ void tst_Scene::parse_data()
                               << "f:1: box width and height must be positive";
     QTest::newRow("wall of no length")
         << "wall 5 5 5 5" << Scene() << "f:1: wall has both ends at the same point";
+
+    // Lengths within 1 km either way; an angle is only finite.
+    Scene atBound;
+    atBound.addPost({-1e6, 1e6}, 1e6);
+    Scene anyAngle;
+    anyAngle.addBox({0, 500}, 300, 200, 1e155);
+    const QString beyond = QStringLiteral("f:1: \"%1\" is beyond 1 km (1000000 mm)");
+    QTest::newRow("lengths at 1 km") << "post -1e6 1000000 1000000.0" << atBound << QString();
+    QTest::newRow("box turned any angle") << "box 0 500 300 200 1e155" << anyAngle << QString();
+    QTest::newRow("coordinate 1e155") << "wall 0 0 1e155 0" << Scene() << beyond.arg("1e155");
+    QTest::newRow("coordinate 1e100") << "wall 0 1e100 1 1" << Scene() << beyond.arg("1e100");
+    QTest::newRow("just past 1 km") << "post 0 -1000000.5 1" << Scene() << beyond.arg("-1000000.5");
+    QTest::newRow("radius past 1 km") << "post 0 0 2e6" << Scene() << beyond.arg("2e6");
+    QTest::newRow("box size past 1 km") << "box 0 0 1 1e7 0" << Scene() << beyond.arg("1e7");
+    QTest::newRow("nan") << "wall 0 0 nan 1" << Scene() << "f:1: \"nan\" is not a number";
+    QTest::newRow("minus inf") << "box -inf 0 1 1" << Scene() << "f:1: \"-inf\" is not a number";
+    QTest::newRow("too large for a double")
+        << "post 0 1e400 1" << Scene() << "f:1: \"1e400\" is not a number";
+
+    // A bad word is quoted only so far, and never cut inside a character.
+    const QString longWord = QString(39, 'x') + QStringLiteral("\U0001F600") + QString(100, 'x');
+    QTest::newRow("long word for a number")
+        << "post 0 0 " + QString(100, '9') + "x" << Scene()
+        << "f:1: \"" + QString(40, '9') + "\"... is not a number";
+    QTest::newRow("long shape name cut before a surrogate pair")
+        << longWord + " 0" << Scene()
+        << "f:1: unknown shape \"" + QString(39, 'x') + "\"...; expected wall, post or box";
     QTest::newRow("good lines before a bad one add nothing")
         << "# room\n\nwall 0 1000 500 1000\npost 0 0" << Scene()
         << wrongCount.arg("post", "3 numbers: X Y RADIUS", "2").replace("f:1:", "f:4:");

@@ -10,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDir>
+#include <QMap>
+
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // sonarboard run as a user runs it, talked to through a plain raw descriptor.
@@ -28,9 +34,17 @@ private slots:
     void stopsCleanlyOnSignal();
     void refusesBadStart_data();
     void refusesBadStart();
+    void stopsPromptlyDuringStartUp_data();
+    void stopsPromptlyDuringStartUp();
+    void cleanupTestCase();
 
 private:
     QString start(const QStringList &arguments);
+    QString writeFile(const QString &name, const QByteArray &bytes);
+    QMap<QString, QString> folderContents() const;
+
+    // A pseudo-terminal in use, that a link may point at.
+    int liveTerminal = -1;
 
     QTemporaryDir dir;
     QProcess board;
@@ -40,6 +54,48 @@ private:
 void tst_Sonarboard::init()
 {
     QVERIFY(dir.isValid());
+}
+
+void tst_Sonarboard::cleanupTestCase()
+{
+    if (liveTerminal >= 0)
+        ::close(liveTerminal);
+}
+
+QString tst_Sonarboard::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Each entry with what a link points at or what a file holds.
+QMap<QString, QString> tst_Sonarboard::folderContents() const
+{
+    QMap<QString, QString> contents;
+    const QDir folder(dir.path());
+    for (const QFileInfo &entry :
+         folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(entry.filePath());
+        contents[entry.fileName()] = entry.isSymLink()
+                                         ? QStringLiteral("-> ") + entry.symLinkTarget()
+                                     : entry.isFile() && file.open(QIODevice::ReadOnly)
+                                         ? QString::fromLatin1(file.readAll().toHex())
+                                         : QStringLiteral("other");
+    }
+    return contents;
+}
+
+// Far past any pseudo-terminal number in use, so it is one that is gone.
+static QString goneTerminal()
+{
+    for (int n = 99999;; ++n) {
+        const QString path = QStringLiteral("/dev/pts/%1").arg(n);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
 }
 
 void tst_Sonarboard::cleanup()
@@ -85,6 +141,10 @@ void tst_Sonarboard::answers_data()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("wall -2000 1000 2000 1000\n");
     file.close();
+    // The largest scene file taken: the same wall, padded out by a comment.
+    QByteArray full("wall -2000 1000 2000 1000 #");
+    full.append(Scene::MaxFileSize - full.size() - 1, 'x').append('\n');
+    const QString fullScene = writeFile(QStringLiteral("full.txt"), full);
 
     QTest::newRow("firmware 1.0 by default") << QStringList() << init << normal << 0;
     QTest::newRow("firmware given")
@@ -93,6 +153,8 @@ void tst_Sonarboard::answers_data()
                                   << servoOk + protocol::measureReply(left, right) << 0;
     QTest::newRow("scene file") << QStringList{"--scene", wallScene} << look
                                 << servoOk + protocol::measureReply(11768, 11768) << 0;
+    QTest::newRow("scene file of 1 MiB") << QStringList{"--scene", fullScene} << look
+                                         << servoOk + protocol::measureReply(11768, 11768) << 0;
     QTest::newRow("silent") << QStringList{"--silent"} << init << QByteArray() << 0;
     QTest::newRow("retry") << QStringList{"--retry"} << init + init << retry + retry << 0;
     QTest::newRow("bad checksum") << QStringList{"--bad-checksum"} << init << corrupted << 0;
@@ -142,7 +204,7 @@ void tst_Sonarboard::stopsCleanlyOnSignal()
 
     const QString link = dir.filePath(QStringLiteral("sonar"));
     if (staleLink)
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), link));
+        QVERIFY(QFile::link(goneTerminal(), link));
     const QString device = start({"--link", link});
     QVERIFY2(!device.isEmpty(), board.readAllStandardError().constData());
     QCOMPARE(QFile::symLinkTarget(link), device);
@@ -177,6 +239,51 @@ void tst_Sonarboard::refusesBadStart_data()
     QTest::newRow("link over a file")
         << QStringList{"--link", file}
         << file + QStringLiteral(" exists and is not a symbolic link; not replacing it");
+
+    // Only a link to a pseudo-terminal that is gone is replaced.
+    liveTerminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(liveTerminal >= 0 && ::grantpt(liveTerminal) == 0 && ::unlockpt(liveTerminal) == 0);
+    const QString live = QString::fromLocal8Bit(::ptsname(liveTerminal));
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    const QString notTerminal = QStringLiteral(" not to a pseudo-terminal that is gone; not "
+                                               "replacing it");
+    const struct
+    {
+        const char *row;
+        QString link;
+        QString target;
+    } links[] = {
+        {"link to a terminal in use", dir.filePath(QStringLiteral("live")), live},
+        {"dangling link elsewhere", dir.filePath(QStringLiteral("elsewhere")), gone},
+        {"link to a file", dir.filePath(QStringLiteral("tofile")), file},
+        {"relative link", dir.filePath(QStringLiteral("relative")), QStringLiteral("taken")},
+        {"link to a gone name under /dev/pts", dir.filePath(QStringLiteral("ptmx")),
+         QStringLiteral("/dev/pts/x1")},
+    };
+    for (const auto &[row, link, target] : links) {
+        QVERIFY(QFile::link(target, link));
+        QTest::newRow(row) << QStringList{"--link", link}
+                           << link + QStringLiteral(" is a link to ") + target + "," + notTerminal;
+    }
+
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString tooLarge =
+        writeFile(QStringLiteral("large.txt"), QByteArray(Scene::MaxFileSize + 1, '\n'));
+    const QString longWord = writeFile(QStringLiteral("word.txt"),
+                                       "post 0 0 " + QByteArray(Scene::MaxFileSize / 2, '7') + "x");
+    QTest::newRow("scene is a FIFO with no writer")
+        << QStringList{"--scene", fifo} << fifo + QStringLiteral(": not a regular file");
+    QTest::newRow("scene is a device")
+        << QStringList{"--scene", "/dev/zero"} << QStringLiteral("/dev/zero: not a regular file");
+    QTest::newRow("scene is a folder") << QStringList{"--scene", dir.path()}
+                                       << dir.path() + QStringLiteral(": not a regular file");
+    QTest::newRow("scene over 1 MiB")
+        << QStringList{"--scene", tooLarge}
+        << tooLarge + QStringLiteral(": larger than the 1048576 bytes (1 MiB) a scene may have");
+    QTest::newRow("huge word quoted short")
+        << QStringList{"--scene", longWord}
+        << longWord + QStringLiteral(":1: \"") + QString(40, '7') + "\"... is not a number";
     QTest::newRow("bad scene") << QStringList{"--scene", scene}
                                << scene + QStringLiteral(":2: post takes 3 numbers");
     QTest::newRow("bad firmware") << QStringList{"--firmware", "256.0"}
@@ -192,15 +299,56 @@ void tst_Sonarboard::refusesBadStart()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
 
+    const QMap<QString, QString> before = folderContents();
     board.start(QStringLiteral(SONARBOARD), arguments);
     QVERIFY(board.waitForFinished(5000));
     QCOMPARE(board.exitCode(), 1);
     const QString error = QString::fromLocal8Bit(board.readAllStandardError());
     QVERIFY2(error.startsWith(QStringLiteral("sonarboard: ") + message), qPrintable(error));
+    // One line, however long the bad word.
+    QVERIFY2(error.size() < 300 && error.count(QLatin1Char('\n')) == 1,
+             qPrintable(error.left(300)));
+    QCOMPARE(folderContents(), before);
     QCOMPARE(board.readAllStandardOutput(), QByteArray());
     QFile taken(dir.filePath(QStringLiteral("taken")));
     QVERIFY(taken.open(QIODevice::ReadOnly));
     QCOMPARE(taken.readAll(), QByteArray("keep"));
+}
+
+void tst_Sonarboard::stopsPromptlyDuringStartUp_data()
+{
+    QTest::addColumn<int>("delayMs");
+
+    for (const int delay : {0, 10, 30, 60, 120})
+        QTest::addRow("after %d ms", delay) << delay;
+}
+
+// A signal at any point of start-up, the reading of a large scene included,
+// ends the board at once and leaves no link. One before the handler is in place
+// kills it outright, which is as good.
+void tst_Sonarboard::stopsPromptlyDuringStartUp()
+{
+    QFETCH(int, delayMs);
+
+    QByteArray posts;
+    while (posts.size() < Scene::MaxFileSize - 64)
+        posts += "post 1000 1000 " + QByteArray::number(posts.size() % 997 + 1) + '\n';
+    const QString scene = writeFile(QStringLiteral("posts.txt"), posts);
+    const QString link = dir.filePath(QStringLiteral("sonar"));
+
+    board.start(QStringLiteral(SONARBOARD), {"--scene", scene, "--link", link});
+    QVERIFY(board.waitForStarted(5000));
+    QTest::qSleep(delayMs);
+    QCOMPARE(::kill(pid_t(board.processId()), SIGINT), 0);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(board.waitForFinished(5000));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    if (board.exitStatus() == QProcess::CrashExit)
+        QCOMPARE(board.exitCode(), SIGINT);
+    else
+        QCOMPARE(board.exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(tst_Sonarboard)
