@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, asking apt only for what is missing.
+# Extra packages come as arguments: scripts/fuzz.sh asks for clang-14 and libclang-rt-14-dev.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core "$@")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 #   --sanitize   build into build-asan/ with AddressSanitizer and UBSan instead
+# The plain run ends with the fuzzers (scripts/fuzz.sh, FUZZ_SECONDS each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,3 +12,4 @@ else
     scripts/build.sh
 fi
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure
+[ "${1:-}" = "--sanitize" ] || scripts/fuzz.sh
