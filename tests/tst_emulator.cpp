@@ -1,6 +1,7 @@
 #include "boardemulator.h"
 #include "protocol.h"
 #include "rawline.h"
+#include "scene.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -24,6 +25,7 @@ private slots:
 
     void replies_data();
     void replies();
+    void sceneGivesRanges();
     void faults_data();
     void faults();
     void dropLosesAShare();
@@ -125,6 +127,28 @@ void tst_Emulator::replies()
     QCOMPARE(board->requests(), recorded);
     QCOMPARE(board->servoAngle(), angle);
     QCOMPARE(board->repliesSent(), recorded.size());
+}
+
+// The board measures the room it was given at the servo's angle, and keeps its
+// own copy of it.
+void tst_Emulator::sceneGivesRanges()
+{
+    Scene scene;
+    QString error;
+    QVERIFY(scene.parse(QStringLiteral("wall -2000 1000 2000 1000\npost 300 500 40"),
+                        QStringLiteral("test"), &error));
+    board->setScene(scene);
+    const Scene given = scene;
+    scene.addPost({0, 100}, 50);
+
+    for (const int angle : {45, 60, 90}) {
+        const QByteArray servo = protocol::request(CMD_SERVO, angle);
+        const auto [left, right] = given.ranges(angle);
+        QVERIFY(line.write(servo + protocol::request(CMD_MEASURE, 0)));
+        QCOMPARE(line.read(2 * protocol::ReplySize, 2000),
+                 protocol::reply(ST_SERVO_OK) + protocol::measureReply(left, right));
+    }
+    QVERIFY(given.ranges(45) != given.ranges(90));
 }
 
 void tst_Emulator::faults_data()
