@@ -201,7 +201,8 @@ bool catchStopSignals()
     return true;
 }
 
-bool stopRequested(int timeoutMs)
+// True once a stop signal has come, waiting up to timeoutMs for one (-1: for ever).
+bool waitForStop(int timeoutMs)
 {
     pollfd wait = {stopPipe[0], POLLIN, 0};
     int ready = 0;
@@ -279,7 +280,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Stopped while reading: nothing made yet that needs undoing.
-    if (stopRequested(0))
+    if (waitForStop(0))
         return 0;
     if (!startBoard(board)) {
         say(stderr, QStringLiteral("cannot open a pseudo-terminal: %1").arg(board.errorString()));
@@ -297,7 +298,7 @@ int main(int argc, char *argv[])
         say(stdout, QStringLiteral("link %1 -> %2").arg(link, device));
     say(stdout, QStringLiteral("answering; Ctrl-C stops"));
 
-    stopRequested(-1);
+    waitForStop(-1);
     if (!link.isEmpty())
         removeLink(link, device);
     board.stop();
