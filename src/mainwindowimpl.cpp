@@ -1,6 +1,8 @@
 #include "mainwindowimpl.h"
 
+#include "portlist.h"
 #include "protocol.h"
+#include "statusreadout.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -46,34 +48,24 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
     // "Polacz" opens the named device before any choice: make it talk at the board's speed.
     applyLineSettings();
 
-    addSystemPorts();
+    portList = new PortList(nrportu);
+    readout = new StatusReadout(statusbar);
+    statusbar->addPermanentWidget(readout);
+    readout->followSeries(pomiar_seria, progressBar);
     toolBar->insertAction(actionDisconnect, actionConnect);
     connectSignals();
 }
 
 MainWindowImpl::~MainWindowImpl() = default;
 
-void MainWindowImpl::addSystemPorts()
-{
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        if (nrportu->findText(info.systemLocation()) < 0)
-            nrportu->addItem(info.systemLocation());
-    }
-}
-
 void MainWindowImpl::setSaveFileDialog(SaveFileDialog dialog)
 {
     saveFileDialog = std::move(dialog);
 }
 
-void MainWindowImpl::choosePort(const QString &device)
+void MainWindowImpl::choosePort(const QString &device, const QString &description)
 {
-    int index = nrportu->findText(device);
-    if (index < 0) {
-        nrportu->addItem(device);
-        index = nrportu->count() - 1;
-    }
-    nrportu->setCurrentIndex(index);
+    nrportu->setCurrentIndex(portList->entryFor(device, description));
 }
 
 void MainWindowImpl::connectSignals()
@@ -101,6 +93,7 @@ void MainWindowImpl::connectSignals()
     connect(widget, &rysowanie::exportFailed, this, &MainWindowImpl::reportExportFailure);
     connect(actionConnect, &QAction::triggered, this, &MainWindowImpl::openPort);
     connect(port, &QSerialPort::errorOccurred, this, &MainWindowImpl::handlePortError);
+    connect(this, &MainWindowImpl::rysuj_sonar, readout, &StatusReadout::showServo);
 }
 
 // --- Serial line -----------------------------------------------------------

@@ -13,6 +13,8 @@
 
 class QProgressBar;
 class QLabel;
+class PortList;
+class StatusReadout;
 
 // The program's one window and the controller of the sonar board: it owns the
 // serial port and the sweep timer, talks to the board synchronously and drives
@@ -34,8 +36,8 @@ public:
     const QByteArray &lastRequest() const { return txFrame; }
     void setSaveFileDialog(SaveFileDialog dialog);
     // Selects the device in the port list, adding it when missing, just as a
-    // user's choice would.
-    void choosePort(const QString &device);
+    // user's choice would. A description becomes the entry's tooltip.
+    void choosePort(const QString &device, const QString &description = QString());
 
 signals:
     void rysuj_sonar(int);
@@ -59,7 +61,6 @@ private slots:
     void handlePortError(QSerialPort::SerialPortError error);
 
 private:
-    void addSystemPorts();
     void connectSignals();
     void explainOpenFailure();
     void applyLineSettings();
@@ -92,6 +93,8 @@ private:
     QSerialPort *port = nullptr;
     QTimer timer;
     SaveFileDialog saveFileDialog;
+    PortList *portList = nullptr;
+    StatusReadout *readout = nullptr;
 };
 
 #endif // MAINWINDOWIMPL_H

@@ -107,8 +107,9 @@ void TestMeasure::display_data()
                            << 11764 << true;
     QTest::newRow("11765") << 11765 << 11765 << "Prawy: 1.00 m" << 11765 << "Lewy: 1.00 m" << 11765
                            << true;
-    QTest::newRow("19999") << 19999 << 19999 << "Prawy: 1.70 m" << 19999 << "Lewy: 1.70 m" << 19999
-                           << true;
+    // Unequal sides: a point plotted with left and right swapped must not pass.
+    QTest::newRow("19999 left, 12000 right")
+        << 19999 << 12000 << "Prawy: 1.02 m" << 12000 << "Lewy: 1.70 m" << 19999 << true;
     QTest::newRow("20000 right") << 5000 << 20000 << "Prawy: poza zakresem!" << 0 << "Lewy: 42.5 cm"
                                  << 5000 << false;
     QTest::newRow("20000 left") << 20000 << 5000 << "Prawy: 42.5 cm" << 5000
@@ -231,9 +232,20 @@ void TestMeasure::sweepPath()
     setWidth(width, keepUnlocked);
     QCOMPARE(window->progressBar->maximum(), 2 * width);
     QSignalSpy points(window.get(), &MainWindowImpl::rysuj_punkt);
-    int highest = 0;
-    connect(window->progressBar, &QProgressBar::valueChanged, this,
-            [&](int v) { highest = qMax(highest, v); });
+    // Each shot as (acknowledged angle, bar value the shot left). A shot that
+    // leaves the bar alone shows what it held when the shot began; the last
+    // shot's own value comes before the stop resets the bar.
+    QList<QPair<int, int>> shots;
+    bool barSet = false;
+    connect(window.get(), &MainWindowImpl::rysuj_sonar, this, [&](int angle) {
+        shots.append({angle, window->progressBar->value()});
+        barSet = false;
+    });
+    connect(window->progressBar, &QProgressBar::valueChanged, this, [&](int v) {
+        if (!shots.isEmpty() && !barSet)
+            shots.last().second = v;
+        barSet = true;
+    });
 
     runSeries();
 
@@ -241,7 +253,10 @@ void TestMeasure::sweepPath()
     QCOMPARE(path.size(), 2 * width + 1);
     QCOMPARE(servoAngles(), path);
     QCOMPARE(points.count(), path.size());
-    QCOMPARE(highest, 2 * width);
+    QList<QPair<int, int>> expectedShots;
+    for (int step = 0; step < path.size(); ++step)
+        expectedShots.append({path.at(step), step});
+    QCOMPARE(shots, expectedShots);
     QCOMPARE(window->progressBar->value(), 0);
     for (QWidget *control :
          {static_cast<QWidget *>(window->dial_kat), static_cast<QWidget *>(window->pomiar_jeden),
