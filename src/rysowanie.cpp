@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QSaveFile>
 #include <QtGlobal>
 
 #include <climits>
@@ -126,7 +127,10 @@ void rysowanie::exportPNG(QString fileName)
     // The automatic background fill paints every pixel, so the uninitialised
     // image needs no clearing.
     render(&image, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
-    if (!image.save(fileName, "PNG"))
+    // Written beside the target and renamed over it only when complete, so a
+    // full disk leaves an earlier image as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         emit exportFailed(fileName);
 }
 
