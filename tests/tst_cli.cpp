@@ -39,7 +39,7 @@ static QProcess *start(const QStringList &arguments, QObject *parent)
     return process;
 }
 
-// Where the serial port keeps its lock on a device, of the folders present here.
+// The serial port's lock files on a device, in whichever lock folders exist here.
 static QStringList lockFiles(const QString &device)
 {
     QString name = device;
@@ -51,6 +51,13 @@ static QStringList lockFiles(const QString &device)
             found << path;
     }
     return found;
+}
+
+// The process named on a lock file's first line.
+static qint64 lockHolder(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
 }
 
 void TestCli::exits_data()
@@ -185,10 +192,13 @@ void TestCli::signalsShutDown()
     QFETCH(int, signalNumber);
     BoardEmulator board;
     QVERIFY(board.start());
-    QVERIFY(lockFiles(board.portName()).isEmpty());
     QProcess *process = start({"--port", board.portName()}, this);
     QVERIFY(board.waitForReplies(1, 10000)); // handshake answered: the port is open
-    QVERIFY(!lockFiles(board.portName()).isEmpty());
+    // A lock left on this device number by a killed program is taken over on opening.
+    const QStringList locks = lockFiles(board.portName());
+    QVERIFY(!locks.isEmpty());
+    for (const QString &lock : locks)
+        QCOMPARE(lockHolder(lock), process->processId());
 
     QElapsedTimer elapsed;
     elapsed.start();
