@@ -107,7 +107,7 @@ void TestCli::portOptionOpensDevice()
     QProcess *process = start({"--port", board.portName()}, this);
     QVERIFY(board.waitForRequests(1, 10000));
     QCOMPARE(board.requests().first(), protocol::request(CMD_INIT, 0));
-    process->kill();
+    process->terminate(); // killed outright, it would leave its lock file behind
     process->waitForFinished();
 }
 
