@@ -1,5 +1,6 @@
 #include "rysowanie.h"
 
+#include <QBuffer>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
@@ -127,10 +128,14 @@ void rysowanie::exportPNG(QString fileName)
     // The automatic background fill paints every pixel, so the uninitialised
     // image needs no clearing.
     render(&image, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
-    // Written beside the target and renamed over it only when complete, so a
-    // full disk leaves an earlier image as it was.
+    // Encoded in memory, as the toolkit's PNG writer leaks when its device
+    // fails part-way; then written beside the target and renamed over it only
+    // when complete, so that a full disk leaves an earlier image as it was.
+    QByteArray png;
+    QBuffer buffer(&png);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    if (!image.save(&buffer, "PNG") || !file.open(QIODevice::WriteOnly) ||
+        file.write(png) != png.size() || !file.commit())
         emit exportFailed(fileName);
 }
 
