@@ -170,9 +170,8 @@ void TestCli::demoRuns()
     QTRY_COMPARE(rig::logLines(window).size(), 4);
     const QString device = rig::logLines(window).first();
     QVERIFY2(device.startsWith("/dev/pts/"), qPrintable(device));
-    QCOMPARE(rig::logLines(window), QStringList({device, " ", "Port otwarty",
-                                                 "Inicjacja powiodla sie, wersja oprogramowania: "
-                                                 "1.0"}));
+    const QString greeted = "Inicjacja powiodla sie, wersja oprogramowania: 1.0";
+    QCOMPARE(rig::logLines(window), QStringList({device, " ", "Port otwarty", greeted}));
     QCOMPARE(window.nrportu->currentText(), device);
     QCOMPARE(rig::status(window), QStringLiteral("Port otwarty"));
 }
