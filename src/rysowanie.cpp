@@ -1,8 +1,10 @@
 #include "rysowanie.h"
 
+#include <QBuffer>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QSaveFile>
 #include <QtGlobal>
 
 #include <climits>
@@ -126,7 +128,14 @@ void rysowanie::exportPNG(QString fileName)
     // The automatic background fill paints every pixel, so the uninitialised
     // image needs no clearing.
     render(&image, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
-    if (!image.save(fileName, "PNG"))
+    // Encoded in memory, as the toolkit's PNG writer leaks when its device
+    // fails part-way; then written beside the target and renamed over it only
+    // when complete, so that a full disk leaves an earlier image as it was.
+    QByteArray png;
+    QBuffer buffer(&png);
+    QSaveFile file(fileName);
+    if (!image.save(&buffer, "PNG") || !file.open(QIODevice::WriteOnly) ||
+        file.write(png) != png.size() || !file.commit())
         emit exportFailed(fileName);
 }
 

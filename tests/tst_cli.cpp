@@ -1,8 +1,17 @@
+#include "application.h"
 #include "boardemulator.h"
+#include "linkrig.h"
 #include "protocol.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <csignal>
 
 // The program as a user starts it from a shell.
 class TestCli : public QObject
@@ -13,7 +22,11 @@ private slots:
     void exits_data();
     void exits();
     void portOptionOpensDevice();
+    void portNames_data();
+    void portNames();
     void demoRuns();
+    void signalsShutDown_data();
+    void signalsShutDown();
 };
 
 static QProcess *start(const QStringList &arguments, QObject *parent)
@@ -26,6 +39,27 @@ static QProcess *start(const QStringList &arguments, QObject *parent)
     return process;
 }
 
+// The serial port's lock files on a device, in whichever lock folders exist here.
+static QStringList lockFiles(const QString &device)
+{
+    QString name = device;
+    name.remove(0, QStringLiteral("/dev/").size()).replace(QLatin1Char('/'), QLatin1Char('_'));
+    QStringList found;
+    for (const QString folder : {"/run/lock", "/var/lock"}) {
+        const QString path = folder + "/LCK.." + name;
+        if (QFile::exists(path))
+            found << path;
+    }
+    return found;
+}
+
+// The process named on a lock file's first line.
+static qint64 lockHolder(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+}
+
 void TestCli::exits_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -36,6 +70,16 @@ void TestCli::exits_data()
     QTest::newRow("unknown option") << QStringList("--bogus") << 1 << "bogus";
     QTest::newRow("port and demo")
         << QStringList({"--demo", "--port", "/dev/ttyS0"}) << 2 << "wykluczaja";
+    QTest::newRow("positional device")
+        << QStringList("/dev/ttyACM0") << 2 << "sonarpanel: nieoczekiwany argument: /dev/ttyACM0\n";
+    QTest::newRow("positional after port")
+        << QStringList({"--port", "/dev/ttyS0", "extra"}) << 2 << "nieoczekiwany argument: extra\n";
+    QTest::newRow("empty port") << QStringList({"--port", ""}) << 2
+                                << "sonarpanel: --port wymaga nazwy urzadzenia\n";
+    QTest::newRow("port twice") << QStringList({"--port", "/dev/ttyS0", "--port", "/dev/ttyS1"})
+                                << 2 << "sonarpanel: --port podano wiecej niz raz\n";
+    QTest::newRow("same port twice") << QStringList({"--port=/dev/ttyS0", "--port=/dev/ttyS0"}) << 2
+                                     << "--port podano wiecej niz raz\n";
 }
 
 void TestCli::exits()
@@ -49,6 +93,11 @@ void TestCli::exits()
     QCOMPARE(process->exitCode(), code);
     const QString printed = process->readAllStandardOutput() + process->readAllStandardError();
     QVERIFY2(printed.contains(output), qPrintable(printed));
+    if (code == 2) { // refused in one line of the program's own, beside any toolkit notes
+        const QStringList lines = printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const auto own = [](const QString &line) { return line.startsWith("sonarpanel"); };
+        QCOMPARE(std::count_if(lines.cbegin(), lines.cend(), own), 1);
+    }
 }
 
 void TestCli::portOptionOpensDevice()
@@ -58,19 +107,112 @@ void TestCli::portOptionOpensDevice()
     QProcess *process = start({"--port", board.portName()}, this);
     QVERIFY(board.waitForRequests(1, 10000));
     QCOMPARE(board.requests().first(), protocol::request(CMD_INIT, 0));
-    process->kill();
+    process->terminate(); // killed outright, it would leave its lock file behind
     process->waitForFinished();
 }
 
+// The name given to --port, as a link in the working folder to the board or
+// to nothing, and the device the window then tries.
+void TestCli::portNames_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QString>("tried"); // "@" stands for the working folder
+    QTest::addColumn<QString>("outcome");
+
+    const QString greeted = "Inicjacja powiodla sie, wersja oprogramowania: 1.0";
+    const QString missing = "Powod: No such file or directory";
+    QTest::newRow("bare name of a link") << "relb" << true << "@/relb" << greeted;
+    QTest::newRow("relative path of a link") << "./relb" << true << "@/relb" << greeted;
+    QTest::newRow("link in a subfolder") << "sub/../relb" << true << "@/relb" << greeted;
+    QTest::newRow("bare name, no such file") << "relb" << false << "relb" << missing;
+    QTest::newRow("absolute, no such file") << "@/relb" << false << "@/relb" << missing;
+    QTest::newRow("device name") << "ttyNoSuchBoard" << false << "ttyNoSuchBoard" << missing;
+}
+
+void TestCli::portNames()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, linked);
+    QFETCH(QString, tried);
+    QFETCH(QString, outcome);
+
+    BoardEmulator board;
+    QVERIFY(board.start());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    if (linked)
+        QVERIFY(QFile::link(board.portName(), dir.filePath("relb")));
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    Application application;
+    const bool started = application.start({"sonarpanel", "--port", argument.replace('@', folder)});
+    QDir::setCurrent(previous);
+    QVERIFY(started);
+
+    MainWindowImpl &window = *application.window();
+    QTRY_COMPARE(rig::logLines(window).size(), 4);
+    QCOMPARE(rig::logLines(window).first(), tried.replace('@', folder));
+    QCOMPARE(rig::logLines(window).last(), outcome);
+    QCOMPARE(window.nrportu->currentText(), tried);
+}
+
+// README command 1: the demo board answers the handshake.
 void TestCli::demoRuns()
 {
-    QProcess *process = start({"--demo"}, this);
-    QVERIFY(process->waitForStarted());
-    QVERIFY(!process->waitForFinished(1500));
-    QVERIFY(!process->readAllStandardError().contains("sonarpanel:"));
-    process->kill();
-    process->waitForFinished();
+    Application application;
+    QVERIFY(application.start({"sonarpanel", "--demo"}));
+    MainWindowImpl &window = *application.window();
+    QVERIFY(window.isVisible());
+
+    QTRY_COMPARE(rig::logLines(window).size(), 4);
+    const QString device = rig::logLines(window).first();
+    QVERIFY2(device.startsWith("/dev/pts/"), qPrintable(device));
+    const QString greeted = "Inicjacja powiodla sie, wersja oprogramowania: 1.0";
+    QCOMPARE(rig::logLines(window), QStringList({device, " ", "Port otwarty", greeted}));
+    QCOMPARE(window.nrportu->currentText(), device);
+    QCOMPARE(rig::status(window), QStringLiteral("Port otwarty"));
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+void TestCli::signalsShutDown_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// A desktop logging out or a service manager stopping the program: the port
+// is closed, and its lock with it, before a normal exit.
+void TestCli::signalsShutDown()
+{
+    QFETCH(int, signalNumber);
+    BoardEmulator board;
+    QVERIFY(board.start());
+    QProcess *process = start({"--port", board.portName()}, this);
+    QVERIFY(board.waitForReplies(1, 10000)); // handshake answered: the port is open
+    // A lock left on this device number by a killed program is taken over on opening.
+    const QStringList locks = lockFiles(board.portName());
+    QVERIFY(!locks.isEmpty());
+    for (const QString &lock : locks)
+        QCOMPARE(lockHolder(lock), process->processId());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(::kill(process->processId(), signalNumber), 0);
+    const bool finished = process->waitForFinished(1000);
+    if (!finished) {
+        process->kill();
+        process->waitForFinished();
+    }
+    QVERIFY2(finished, "still running a second after the signal");
+    QVERIFY(elapsed.elapsed() < 1000);
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QCOMPARE(lockFiles(board.portName()), QStringList());
+}
+
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"

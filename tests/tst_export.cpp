@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -40,6 +45,30 @@ void drawScene(MainWindowImpl &window)
     emit window.rysuj_punkt(4000, 4400);
 }
 
+// Below the size of any PNG of the view (some 3 kB even when it is empty).
+constexpr rlim_t FileSizeLimit = 1024;
+const char ChildMode[] = "--export-under-size-limit";
+
+// The child's side of fullDiskKeepsEarlierImage: exports the drawn scene to
+// fileName, then prints the log and the status bar.
+int exportUnderSizeLimit(const QString &fileName)
+{
+    MainWindowImpl window;
+    drawScene(window);
+    DialogStub dialog{fileName};
+    window.setSaveFileDialog(dialog.function());
+    window.actionZapisz_jako->trigger();
+    std::printf("%s\n%s\n", qPrintable(window.textEdit->toPlainText()),
+                qPrintable(rig::status(window)));
+    return 0;
+}
+
+QByteArray contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QImage renderedView(rysowanie *view)
 {
     QImage image(view->size(), QImage::Format_ARGB32);
@@ -59,6 +88,7 @@ private slots:
     void savesView();
     void cancelWritesNothing();
     void failedWriteIsReported();
+    void fullDiskKeepsEarlierImage();
 };
 
 void tst_Export::dialogArguments()
@@ -157,5 +187,53 @@ void tst_Export::failedWriteIsReported()
     QCOMPARE(rig::status(window), QStringLiteral("Nie mozna zapisac pliku"));
 }
 
-QTEST_MAIN(tst_Export)
+// A disk that fills up during the write, made by a file size limit on a
+// child process: the earlier image stays, byte for byte, and nothing
+// half-written is left beside it.
+void tst_Export::fullDiskKeepsEarlierImage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("scan.png"));
+    {
+        MainWindowImpl window; // an empty view, unlike the child's
+        DialogStub dialog{target};
+        window.setSaveFileDialog(dialog.function());
+        window.actionZapisz_jako->trigger();
+    }
+    const QByteArray earlier = contents(target);
+    QVERIFY(!earlier.isEmpty());
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setChildProcessModifier([] {
+        const rlimit limit{FileSizeLimit, FileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+    });
+    child.start(QCoreApplication::applicationFilePath(), {ChildMode, target});
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()),
+             "Nie mozna zapisac pliku " + target + "\nNie mozna zapisac pliku\n");
+    QCOMPARE(contents(target), earlier);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList("scan.png"));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], ChildMode) == 0)
+        return exportUnderSizeLimit(QString::fromLocal8Bit(argv[2]));
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+    tst_Export test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_export.moc"

@@ -1,0 +1,106 @@
+#include "application.h"
+
+#include "mainwindowimpl.h"
+#include "scene.h"
+#include "signalwatcher.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// A bare name is looked up in /dev by the serial port, so a file of that name
+// in the working folder is named in full; anything else stays as given.
+QString deviceToOpen(const QString &name)
+{
+    const QFileInfo file(name);
+    return file.isRelative() && file.exists() ? file.absoluteFilePath() : name;
+}
+
+} // namespace
+
+Application::Application(QObject *parent)
+    : QObject(parent),
+      portOption(QStringLiteral("port"),
+                 QStringLiteral("Otwiera URZADZENIE po starcie, tak jak wybor z listy portow."),
+                 QStringLiteral("URZADZENIE")),
+      demoOption(QStringLiteral("demo"),
+                 QStringLiteral("Uruchamia symulowana plytke z przykladowym pokojem i laczy sie "
+                                "z nia."))
+{
+    QCoreApplication::setApplicationName(QStringLiteral("sonarpanel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
+    parser.setApplicationDescription(
+        QStringLiteral("Obsluga skanujacego dalmierza ultradzwiekowego."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(portOption);
+    parser.addOption(demoOption);
+}
+
+Application::~Application() = default;
+
+bool Application::start(const QStringList &arguments)
+{
+    if (!readCommandLine(arguments))
+        return false;
+    if (parser.isSet(demoOption) && !startDemoBoard())
+        return false;
+
+    mainWindow = std::make_unique<MainWindowImpl>();
+    mainWindow->show();
+    connect(qApp, &QApplication::lastWindowClosed, this, &QCoreApplication::quit);
+    if (!device.isEmpty()) {
+        QTimer::singleShot(0, mainWindow.get(),
+                           [window = mainWindow.get(), name = device, about = deviceDescription] {
+                               window->choosePort(name, about);
+                           });
+    }
+    signalWatcher = std::make_unique<SignalWatcher>();
+    connect(signalWatcher.get(), &SignalWatcher::received, this, &Application::shutDown);
+    return true;
+}
+
+bool Application::readCommandLine(const QStringList &arguments)
+{
+    parser.process(arguments);
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty())
+        return refuse(2, QStringLiteral("nieoczekiwany argument: %1").arg(positional.first()));
+    const QStringList ports = parser.values(portOption);
+    if (ports.size() > 1)
+        return refuse(2, QStringLiteral("--port podano wiecej niz raz"));
+    if (parser.isSet(portOption) && ports.first().isEmpty())
+        return refuse(2, QStringLiteral("--port wymaga nazwy urzadzenia"));
+    if (parser.isSet(portOption) && parser.isSet(demoOption))
+        return refuse(2, QStringLiteral("--port i --demo wykluczaja sie"));
+    if (parser.isSet(portOption))
+        device = deviceToOpen(ports.first());
+    return true;
+}
+
+bool Application::startDemoBoard()
+{
+    demoBoard.setScene(Scene::defaultRoom());
+    if (!demoBoard.start())
+        return refuse(1, QStringLiteral("symulowana plytka: %1").arg(demoBoard.errorString()));
+    device = demoBoard.portName();
+    deviceDescription = QStringLiteral("Symulowana plytka (--demo)");
+    return true;
+}
+
+bool Application::refuse(int exitStatus, const QString &message)
+{
+    std::fprintf(stderr, "sonarpanel: %s\n", qPrintable(message));
+    status = exitStatus;
+    return false;
+}
+
+void Application::shutDown()
+{
+    mainWindow->closePort();
+    QCoreApplication::quit();
+}
