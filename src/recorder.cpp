@@ -33,6 +33,18 @@ bool makeFolder(const QString &path, QString *reason)
     return true;
 }
 
+// ISO 8601 with the offset always written out: Qt writes UTC as "Z".
+QString withOffset(const QDateTime &time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QLatin1Char(offset < 0 ? '-' : '+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 Recorder::Recorder(QObject *parent)
@@ -115,8 +127,7 @@ bool Recorder::begin()
     RecordingMetadata metadata;
     metadata.device = deviceName;
     metadata.firmware = firmwareVersion.isEmpty() ? QStringLiteral("unknown") : firmwareVersion;
-    // An explicit offset, so that UTC too is written as +00:00.
-    metadata.started = start.toOffsetFromUtc(start.offsetFromUtc()).toString(Qt::ISODate);
+    metadata.started = withOffset(start);
     if (!writer.writeHeader(metadata)) {
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
         return false;

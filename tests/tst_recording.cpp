@@ -5,6 +5,7 @@
 #include "recordingwriter.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -206,8 +207,20 @@ void tst_Recording::recorderWritesOnlyWhenShooting()
     QVERIFY(recorder.lastFile().isEmpty());
 
     recorder.setEnabled(true);
+    const QDateTime before = QDateTime::currentDateTime();
     recorder.recordMeasurement(90, 5000, 5000, true);
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    // On the real clock: named in local time, dated with the offset written out.
+    const QString name = QFileInfo(recorder.currentFile()).fileName();
+    const QDateTime named = QDateTime::fromString(name, QStringLiteral("yyyyMMdd-HHmmss'.csv'"));
+    QVERIFY2(qAbs(named.secsTo(before)) <= 1, qPrintable(name));
+    const QByteArray started = linesOf(recorder.currentFile()).value(2);
+    QVERIFY2(QRegularExpression(QStringLiteral("^# started \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:"
+                                               "\\d\\d[+-]\\d\\d:\\d\\d$"))
+                 .match(QString::fromUtf8(started))
+                 .hasMatch(),
+             started);
+    QCOMPARE(QDateTime::fromString(QString::fromUtf8(started.mid(10)), Qt::ISODate), named);
     // Turning recording off ends the recording under way.
     recorder.setEnabled(false);
     QVERIFY(!recorder.isRecording());
