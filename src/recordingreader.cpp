@@ -103,16 +103,12 @@ bool RecordingReader::parse(QByteArrayView bytes)
     const char *at = begin;
     qint64 number = 0;
     bool header = false;
-    // Rows are about 45 bytes; reserving saves the list's regrowth copies.
-    rowList.reserve(bytes.size() / 40);
     while (at < end) {
         ++number;
         const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
         if (!lineEnd) {
             // A crash while writing leaves the last row short of its end.
-            if (!header)
-                break;
-            cut = number;
+            cut = header ? number : 0;
             break;
         }
         const QByteArrayView line(at, lineEnd - at);
@@ -139,7 +135,6 @@ bool RecordingReader::parse(QByteArrayView bytes)
     if (!header)
         return fail(at == end ? number + 1 : number,
                     QStringLiteral("to nie jest nagranie (brak naglowka)"));
-    rowList.squeeze();
     return true;
 }
 
