@@ -1,5 +1,7 @@
 #include "rysowanie.h"
 
+#include "echoposition.h"
+
 #include <QBuffer>
 #include <QPaintEngine>
 #include <QPainter>
@@ -7,23 +9,10 @@
 #include <QSaveFile>
 #include <QtGlobal>
 
-#include <climits>
 #include <cmath>
-#include <limits>
-
-// With only a double significand the quotient of an odd multiple of 59 by the
-// double nearest to -23.6 lands on a half-integer and rounds the wrong way.
-static_assert(std::numeric_limits<long double>::digits >= 64,
-              "echo positions need an extended-precision long double");
+#include <optional>
 
 namespace {
-
-// Raw ranges never come near this; it only keeps absurd slot arguments,
-// whose positions lie far outside any view, defined.
-int saturated(long double v)
-{
-    return int(qBound<long double>(INT_MIN, v, INT_MAX));
-}
 
 // One pixel wide under any transformation; QPen's own default is width 1.
 QPen cosmeticPen(const QColor &colour)
@@ -51,30 +40,14 @@ void rysowanie::setAngle(int degrees)
     update();
 }
 
-// Two sensors 11.8 units apart, 5.9 on each side of the beam: the difference
-// of their squared ranges gives the lateral offset x, the right range then the
-// forward distance. One unit is 50 raw counts and is drawn as one pixel.
+// One unit is 50 raw counts and is drawn as one pixel.
 void rysowanie::setPoint(int lewy, int prawy)
 {
-    // 64-bit integers so that any int a slot may receive is defined; raw
-    // ranges give the same values as int arithmetic would.
-    if (differenceLimit != 0 && qAbs(qint64(prawy) - qint64(lewy)) > 499)
+    const std::optional<EchoPosition> echo = echoPosition(lewy, prawy, differenceLimit != 0);
+    if (!echo)
         return;
-    const qint64 l = lewy / 50;
-    const qint64 r = prawy / 50;
-
-    const long double x = (long double)(r * r - l * l) / (long double)(-23.6);
-    const long double q =
-        (((long double)(r * r) - (long double)34.81) - x * x) + x * (long double)(-11.8);
-    // Rounded on the extended value: a detour through double would bring the
-    // half-integer case back.
-    const long double n = floorl(sqrtl(fabsl(q)) + 0.5L);
-    if (n == 0)
-        return;
-    const long double m = floorl(x + 0.5L);
-
     // The stored point is the top-left corner of the 4 x 4 marker.
-    points.append(QPoint(saturated(m - 2), saturated(2 - n)));
+    points.append(markerCorner(*echo));
     pointAngles.append(-beamAngle);
     // A stale layer is rebuilt with this point by the next paint.
     if (pointLayerFits())
