@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 #   --sanitize   build into build-asan/ with AddressSanitizer and UBSan instead
+# With CI=true compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
 if [ "${1:-}" = "--sanitize" ]; then
     export BUILD_DIR=build-asan
-    scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSONAR_SANITIZE=ON
+    scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSONAR_SANITIZE=ON -DSONAR_WERROR=$werror
 else
-    scripts/build.sh
+    scripts/build.sh -DSONAR_WERROR=$werror
 fi
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"

@@ -1,6 +1,7 @@
 #include "boardemulator.h"
 #include "mainwindowimpl.h"
 #include "scene.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,5 +1,6 @@
 #include "boardemulator.h"
 #include "protocol.h"
+#include "version.h"
 
 #include <QProcess>
 #include <QTest>

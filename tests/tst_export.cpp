@@ -103,7 +103,8 @@ void tst_Export::savesView()
     QVERIFY(dir.isValid());
     MainWindowImpl window;
     drawScene(window);
-    DialogStub dialog{dir.filePath(chosen)};
+    DialogStub dialog;
+    dialog.answer = dir.filePath(chosen);
     window.setSaveFileDialog(dialog.function());
     window.actionZapisz_jako->trigger();
 
@@ -147,7 +148,8 @@ void tst_Export::failedWriteIsReported()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     MainWindowImpl window;
-    DialogStub dialog{dir.filePath(QStringLiteral("missing/scan"))};
+    DialogStub dialog;
+    dialog.answer = dir.filePath(QStringLiteral("missing/scan"));
     window.setSaveFileDialog(dialog.function());
     window.actionZapisz_jako->trigger();
 
