@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
-#   --sanitize   build into build-asan/ with AddressSanitizer and UBSan instead
+# Installs what is missing, builds, and runs every test; then checks the
+# desktop entry, metainfo and icon, and the Debian package.
+#   --sanitize   build into build-asan/ with AddressSanitizer and UBSan instead,
+#                and run the tests only
 # With CI=true compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,3 +16,7 @@ else
     scripts/build.sh -DSONAR_WERROR=$werror
 fi
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+if [ "${1:-}" != "--sanitize" ]; then
+    scripts/check-data.sh
+    scripts/check-package.sh
+fi
