@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
-#   --sanitize   build into build-asan/ with AddressSanitizer and UBSan instead
+# Installs what is missing, builds, and runs every test; then checks the
+# desktop entry, metainfo and icon, and the Debian package.
+#   --sanitize   build into build-asan/ with AddressSanitizer and UBSan instead,
+#                and run the tests only
 # The plain run ends with the fuzzers (scripts/fuzz.sh, FUZZ_SECONDS each).
+# With CI=true compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
 if [ "${1:-}" = "--sanitize" ]; then
     export BUILD_DIR=build-asan
-    scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSONAR_SANITIZE=ON
+    scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSONAR_SANITIZE=ON -DSONAR_WERROR=$werror
 else
-    scripts/build.sh
+    scripts/build.sh -DSONAR_WERROR=$werror
 fi
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure
-[ "${1:-}" = "--sanitize" ] || scripts/fuzz.sh
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+if [ "${1:-}" != "--sanitize" ]; then
+    scripts/check-data.sh
+    scripts/check-package.sh
+    scripts/fuzz.sh
+fi

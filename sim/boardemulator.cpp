@@ -278,7 +278,7 @@ BoardEmulator::FaultSpec BoardEmulator::Private::takeFault(unsigned char command
 {
     std::lock_guard lock(mutex);
     if (fault.count == 0 || (fault.command != 0 && fault.command != command))
-        return FaultSpec{Fault::None};
+        return FaultSpec{};
     const FaultSpec current = fault;
     if (fault.count > 0 && --fault.count == 0)
         fault = FaultSpec{};

@@ -3,6 +3,7 @@
 
 #include "boardemulator.h"
 #include "scene.h"
+#include "version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "mainwindowimpl.h"
 #include "scene.h"
 #include "signalwatcher.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QFileInfo>

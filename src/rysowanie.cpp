@@ -1,4 +1,5 @@
 #include "rysowanie.h"
+#include "viewscale.h"
 
 #include "echoposition.h"
 
@@ -23,6 +24,16 @@ QPen cosmeticPen(const QColor &colour)
 int roundHalfUp(double v)
 {
     return int(std::floor(v + 0.5));
+}
+
+// The distance between neighbouring range rings, and the number of rings.
+constexpr int RingStepMm = 200;
+constexpr int RingCount = 10;
+
+// Ring i in view pixels, so that it lies at the distance its label gives.
+int ringDiameter(int i)
+{
+    return roundHalfUp(2 * RingStepMm * i / MmPerViewUnit);
 }
 
 } // namespace
@@ -82,13 +93,14 @@ void rysowanie::czy_ogranicz_obszar(int stan)
 }
 
 // Appends without clearing first, as the check box only ever alternates.
+// Entry 0 is never drawn; it keeps entry i for ring i.
 void rysowanie::rysuj_siatke(int stan)
 {
     if (stan == 0) {
         gridDiameters.clear();
     } else {
-        for (int d = 0; d <= 1000; d += 100)
-            gridDiameters.append(d);
+        for (int i = 0; i <= RingCount; ++i)
+            gridDiameters.append(ringDiameter(i));
     }
     update();
 }
@@ -141,8 +153,8 @@ QPoint rysowanie::origin() const
     return QPoint(cx, cx);
 }
 
-// Ring i is labelled 20 x i cm after its index, not its diameter; each label
-// sits just below one end of its arc.
+// Ring i is labelled after its index, not its diameter; each label sits just
+// below one end of its arc.
 void rysowanie::drawRings(QPainter &painter) const
 {
     painter.save();
@@ -154,7 +166,7 @@ void rysowanie::drawRings(QPainter &painter) const
     for (int i = 1; i < gridDiameters.size(); ++i) {
         const int r = gridDiameters[i];
         const int h = r / 2;
-        const QString label = QString::number(20 * i) + QLatin1String("cm");
+        const QString label = QString::number(RingStepMm / 10 * i) + QLatin1String("cm");
         const double left = 0.02 * r + (cx - h);
         const int y = roundHalfUp(0.18 * r + cx);
         painter.drawArc(QRectF(cx - h, cx - h, r, r), -288, 3456);

@@ -2,6 +2,7 @@
 #include "boardemulator.h"
 #include "linkrig.h"
 #include "protocol.h"
+#include "version.h"
 
 #include <QDir>
 #include <QElapsedTimer>

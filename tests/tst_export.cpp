@@ -55,7 +55,8 @@ int exportUnderSizeLimit(const QString &fileName)
 {
     MainWindowImpl window;
     drawScene(window);
-    DialogStub dialog{fileName};
+    DialogStub dialog;
+    dialog.answer = fileName;
     window.setSaveFileDialog(dialog.function());
     window.actionZapisz_jako->trigger();
     std::printf("%s\n%s\n", qPrintable(window.textEdit->toPlainText()),
@@ -133,7 +134,8 @@ void tst_Export::savesView()
     QVERIFY(dir.isValid());
     MainWindowImpl window;
     drawScene(window);
-    DialogStub dialog{dir.filePath(chosen)};
+    DialogStub dialog;
+    dialog.answer = dir.filePath(chosen);
     window.setSaveFileDialog(dialog.function());
     window.actionZapisz_jako->trigger();
 
@@ -177,7 +179,8 @@ void tst_Export::failedWriteIsReported()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     MainWindowImpl window;
-    DialogStub dialog{dir.filePath(QStringLiteral("missing/scan"))};
+    DialogStub dialog;
+    dialog.answer = dir.filePath(QStringLiteral("missing/scan"));
     window.setSaveFileDialog(dialog.function());
     window.actionZapisz_jako->trigger();
 
@@ -197,7 +200,8 @@ void tst_Export::fullDiskKeepsEarlierImage()
     const QString target = dir.filePath(QStringLiteral("scan.png"));
     {
         MainWindowImpl window; // an empty view, unlike the child's
-        DialogStub dialog{target};
+        DialogStub dialog;
+        dialog.answer = target;
         window.setSaveFileDialog(dialog.function());
         window.actionZapisz_jako->trigger();
     }

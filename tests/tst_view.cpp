@@ -29,7 +29,18 @@ protected:
     }
 };
 
-const QList<int> oneGrid = {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
+// Ring i lies at 20 x i cm, in pixels of 50 raw counts of 0.085 mm each.
+int ringDiameter(int i)
+{
+    return int(std::lround(2 * 200 * i / (50 * 0.085)));
+}
+
+const QList<int> oneGrid = [] {
+    QList<int> diameters;
+    for (int i = 0; i <= 10; ++i)
+        diameters << ringDiameter(i);
+    return diameters;
+}();
 
 constexpr QRgb Black = 0xff000000;
 constexpr QRgb Red = 0xffff0000;
@@ -68,6 +79,20 @@ double directionOf(QPoint pixel)
 {
     const double a = std::atan2(O.y() - (pixel.y() + 0.5), pixel.x() + 0.5 - O.x()) * 180 / M_PI;
     return a < -90 ? a + 360 : a;
+}
+
+// How many pixel steps a one pixel wide line takes along the circle of the
+// given radius from one direction to another: one per pixel along its major
+// axis, which turns where the circle crosses a diagonal.
+double pixelSteps(double radius, double fromDegrees, double toDegrees)
+{
+    double steps = 0;
+    const double step = 0.01;
+    for (double a = fromDegrees; a < toDegrees; a += step) {
+        const double rad = (a + step / 2) * M_PI / 180;
+        steps += qMax(qAbs(std::cos(rad)), qAbs(std::sin(rad))) * radius * step * M_PI / 180;
+    }
+    return steps;
 }
 
 bool isBlack(const QImage &image, QPoint p)
@@ -286,6 +311,7 @@ void tst_View::grid()
     rysowanie view;
     view.rysuj_siatke(2);
     QCOMPARE(view.storedGridDiameters(), oneGrid);
+    QCOMPARE(oneGrid.mid(0, 4), QList<int>({0, 94, 188, 282}));
     view.rysuj_siatke(1);
     QCOMPARE(view.storedGridDiameters(), oneGrid + oneGrid);
     view.rysuj_siatke(0);
@@ -501,8 +527,9 @@ void tst_View::head()
                  qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
 }
 
-// Ring i lies on the circle of radius 50 x i, open below from -18 to -162
-// degrees, lit in dashes of 2 and 20 pixels with gaps of 20.
+// Ring i lies on the circle of its diameter, open below from -18 to -162
+// degrees, lit in dashes of 2 and 20 pixels with gaps of 20; its labels sit
+// where the diameter puts them.
 void tst_View::rings()
 {
     rysowanie view;
@@ -510,13 +537,31 @@ void tst_View::rings()
     view.rysuj_siatke(2);
     const QImage image = rendered(view);
 
-    // The labels' text, whose pixels depend on the font, is left out.
+    // The labels' text, whose pixels depend on the font, is left out: only
+    // where its baseline starts is known.
     QList<QRect> labels;
     for (int i = 1; i <= 10; ++i) {
-        const int y = 415 + 18 * i;
-        labels << QRect(415 - 48 * i - 2, y - 20, 70, 26)
-               << QRect(415 + 47 * i - 26, y - 20, 70, 26);
+        const int r = ringDiameter(i), h = r / 2;
+        const int y = int(std::floor(0.18 * r + 415 + 0.5));
+        const double left = 0.02 * r + (415 - h);
+        labels << QRect(int(std::floor(left + 0.5)) - 2, y - 20, 70, 26)
+               << QRect(int(std::floor(left + 0.92 * r + (3 * i - 24) + 0.5)) - 2, y - 20, 70, 26);
     }
+    // How far a pixel's centre lies off ring i, whose centre is half a pixel
+    // beyond O when the diameter is odd.
+    const auto offRing = [](QPoint p, int i) {
+        const int r = ringDiameter(i);
+        const double centre = 415 - r / 2 + r / 2.0;
+        return qAbs(std::hypot(p.x() + 0.5 - centre, p.y() + 0.5 - centre) - r / 2.0);
+    };
+    const auto nearestRing = [offRing](QPoint p) {
+        int nearest = 1;
+        for (int i = 2; i <= 10; ++i) {
+            if (offRing(p, i) < offRing(p, nearest))
+                nearest = i;
+        }
+        return nearest;
+    };
     QList<QList<QPoint>> ringPixels(11);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -525,8 +570,8 @@ void tst_View::rings()
                 std::any_of(labels.begin(), labels.end(),
                             [p](const QRect &r) { return r.contains(p); }))
                 continue;
-            const int ring = qRound(radiusOf(p) / 50);
-            QVERIFY2(ring >= 1 && ring <= 10 && qAbs(radiusOf(p) - 50 * ring) <= 1.5,
+            const int ring = nearestRing(p);
+            QVERIFY2(offRing(p, ring) <= 1.5,
                      qPrintable(QStringLiteral("pixel %1, %2 off every ring").arg(x).arg(y)));
             const double a = directionOf(p);
             QVERIFY2(a >= -19 || a <= -161,
@@ -534,6 +579,12 @@ void tst_View::rings()
             if (a >= 0 && a <= 180)
                 ringPixels[ring] << p;
         }
+    }
+    // Each label inside the widget is drawn.
+    for (int k = 0; k < labels.size(); ++k) {
+        const QRect box = labels[k] & image.rect();
+        if (box.height() == labels[k].height())
+            QVERIFY2(!inkBounds(image, box).isEmpty(), qPrintable(QString::number(k / 2 + 1)));
     }
 
     // Along the upper half of each ring that fits the widget, run by run; the
@@ -552,12 +603,18 @@ void tst_View::rings()
                 continue;
             }
             dashes << run;
-            gaps << distance - 1;
+            gaps << qRound(pixelSteps(ringDiameter(ring) / 2.0, directionOf(lit[k - 1]),
+                                      directionOf(lit[k]))) -
+                        1;
             run = 1;
         }
         dashes.removeFirst();
         gaps.removeFirst();
-        QVERIFY2(dashes.size() >= 3, qPrintable(QString::number(ring)));
+        // A dash and a gap take 31 pixel steps on average; the two cut runs
+        // and the runs at the ends are not counted.
+        const int expected = int(pixelSteps(ringDiameter(ring) / 2.0, 0, 180) / 31) - 2;
+        QVERIFY2(dashes.size() >= expected,
+                 qPrintable(QStringLiteral("ring %1: %2 dashes").arg(ring).arg(dashes.size())));
         for (int k = 0; k < dashes.size(); ++k) {
             QVERIFY2(dashes[k] == 2 || dashes[k] == 20, qPrintable(QString::number(ring)));
             if (k > 0)

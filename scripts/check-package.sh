@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the Debian package, unpacks it into a scratch folder and runs the
+# programs from there: they must work with nothing but the system's libraries.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+deb=$(scripts/package.sh)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+version=$(dpkg-deb -f "$deb" Version)
+
+fail() {
+    echo "check-package: $*" >&2
+    exit 1
+}
+
+# expect TEXT PROGRAM ARGS...: the unpacked PROGRAM exits 0 and its output
+# starts with TEXT.
+expect() {
+    local text=$1 out
+    shift
+    out=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/$1" "${@:2}") || fail "$* failed"
+    [[ $out == "$text"* ]] || fail "$*: printed '$out', expected '$text'"
+    echo "check-package: $* ok"
+}
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libqt6serialport6; do
+    [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+expect "sonarpanel $version" sonarpanel --version
+expect "sonarboard $version" sonarboard --version
+echo "check-package: $(basename "$deb") is sound"

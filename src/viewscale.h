@@ -1,0 +1,11 @@
+#ifndef VIEWSCALE_H
+#define VIEWSCALE_H
+
+// The scale of the sonar view, shared by everything that turns view pixels
+// into distances and back: one view unit is 50 raw counts of 0.085 mm, and
+// the view draws one unit as one pixel.
+constexpr int CountsPerViewUnit = 50;
+constexpr double MmPerCount = 0.085;
+constexpr double MmPerViewUnit = CountsPerViewUnit * MmPerCount;
+
+#endif // VIEWSCALE_H
