@@ -10,6 +10,7 @@ namespace {
 constexpr int MaxRequests = 5;   // requests in one acknowledged exchange
 constexpr int ReadAttempts = 20; // read attempts for one reply
 constexpr int ReadTimeoutMs = 30;
+constexpr int InputLimit = 4096; // bytes held from the line at any time
 
 } // namespace
 
@@ -29,7 +30,10 @@ BoardLink::BoardLink(QObject *parent) : QObject(parent), port(new QSerialPort(th
 {
     // Whatever opens the port first must already talk at the board's speed.
     applyLineSettings();
+    // A line that floods while a reply is awaited must not grow memory either.
+    port->setReadBufferSize(InputLimit);
     connect(port, &QSerialPort::errorOccurred, this, &BoardLink::handlePortError);
+    connect(port, &QSerialPort::readyRead, this, &BoardLink::discardUnasked);
 }
 
 void BoardLink::applyLineSettings()
@@ -101,6 +105,15 @@ void BoardLink::handlePortError(QSerialPort::SerialPortError error)
     emit deviceLost();
 }
 
+// Input nobody asked for (a board printing debug text, a module on the wrong
+// port) is dropped as it comes: the next request would discard it anyway, and
+// held, it would stall the line at the buffer's limit.
+void BoardLink::discardUnasked()
+{
+    if (!awaitingReply && port->isOpen())
+        port->clear(QSerialPort::Input);
+}
+
 void BoardLink::send(unsigned char command, unsigned char argument)
 {
     txFrame = protocol::request(command, argument);
@@ -108,6 +121,7 @@ void BoardLink::send(unsigned char command, unsigned char argument)
         emit message(QStringLiteral("nie wyslano danych"));
         return;
     }
+    awaitingReply = true;
     // Whatever is waiting now answers an earlier request that was given up on;
     // left in place it would be taken as the reply to this one.
     port->clear(QSerialPort::Input);
@@ -126,6 +140,7 @@ QByteArray BoardLink::receive()
             port->waitForReadyRead(ReadTimeoutMs);
         reply += port->read(protocol::ReplySize - reply.size());
     }
+    awaitingReply = false;
     return reply;
 }
 

@@ -63,6 +63,7 @@ signals:
 
 private slots:
     void handlePortError(QSerialPort::SerialPortError error);
+    void discardUnasked();
 
 private:
     void applyLineSettings();
@@ -70,6 +71,7 @@ private:
 
     QSerialPort *port = nullptr;
     QByteArray txFrame;
+    bool awaitingReply = false;
 };
 
 #endif // BOARDLINK_H

@@ -2,8 +2,14 @@
 #include "protocol.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 using Fault = BoardEmulator::Fault;
 Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
@@ -24,6 +30,7 @@ private slots:
     void wrongStatusEndsExchange();
     void lateReplyIsNotTakenByNextExchange();
     void deviceLostWhileIdle();
+    void idleFloodIsDropped();
 };
 
 static BoardEmulator::FaultSpec fault(Fault kind, int count = -1)
@@ -216,6 +223,61 @@ void TestLink::deviceLostWhileIdle()
     // Closed, so the dial no longer reaches for the line.
     window.dial_kat->setValue(10);
     QCOMPARE(rig::logLines(window).last(), QStringLiteral("nie wyslano danych"));
+}
+
+// Resident memory of this process in kB.
+static qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void TestLink::idleFloodIsDropped()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    board.setRangeModel([](int) { return std::make_pair(1000, 1200); });
+    MainWindowImpl window;
+    rig::choose(window, board);
+    const qint64 before = residentKb();
+    QVERIFY(before > 0);
+
+    // 50 MB nobody asked for while the window idles in its event loop.
+    std::atomic<bool> flooded = false;
+    std::thread flood([&] {
+        const QByteArray chunk(64 * 1024, 'x');
+        for (int i = 0; i < 800; ++i)
+            board.inject(chunk);
+        flooded = true;
+    });
+    // A running event loop, not qWaitFor's naps, so the port is served at full speed.
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (flooded)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool finished = flooded;
+    if (!finished)
+        board.vanish(); // unblocks the flood so that it can be joined
+    flood.join();
+    QVERIFY(finished);
+    QTest::qWait(100); // the flood's tail through the line
+    const qint64 after = residentKb();
+    qInfo("resident memory: %lld kB before the flood, %lld kB after", before, after);
+    QVERIFY2(after - before < 4096, qPrintable(QString::number(after - before) + " kB more"));
+
+    window.pomiar_jeden->click();
+    QCOMPARE(window.label_prawy->text(), QStringLiteral("Prawy: 10.2 cm"));
+    QCOMPARE(window.label_lewy->text(), QStringLiteral("Lewy: 8.5 cm"));
 }
 
 QTEST_MAIN(TestLink)
