@@ -138,6 +138,9 @@ QByteArray BoardLink::receive()
          ++attempt) {
         if (port->bytesAvailable() == 0)
             port->waitForReadyRead(ReadTimeoutMs);
+        // The wait may have found the device gone and closed the port.
+        if (!port->isOpen())
+            break;
         reply += port->read(protocol::ReplySize - reply.size());
     }
     awaitingReply = false;

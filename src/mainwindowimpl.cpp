@@ -234,7 +234,10 @@ void MainWindowImpl::pomiar1()
     ustaw_kat(static_cast<unsigned char>(dial_kat->sliderPosition()));
     if (!link->isOpen())
         return; // the device vanished during the servo move
-    showMeasurement(measure());
+    const QByteArray reply = measure();
+    if (!link->isOpen())
+        return; // the loss is the news, not the missing reply
+    showMeasurement(reply);
 }
 
 void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)

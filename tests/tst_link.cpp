@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -30,6 +31,8 @@ private slots:
     void wrongStatusEndsExchange();
     void lateReplyIsNotTakenByNextExchange();
     void deviceLostWhileIdle();
+    void hangUpIsTheLastWord_data();
+    void hangUpIsTheLastWord();
     void idleFloodIsDropped();
 };
 
@@ -223,6 +226,50 @@ void TestLink::deviceLostWhileIdle()
     // Closed, so the dial no longer reaches for the line.
     window.dial_kat->setValue(10);
     QCOMPARE(rig::logLines(window).last(), QStringLiteral("nie wyslano danych"));
+}
+
+void TestLink::hangUpIsTheLastWord_data()
+{
+    QTest::addColumn<int>("command"); // unanswered while the device goes; 0: none, it idles
+    QTest::newRow("idle") << 0;
+    QTest::newRow("during the servo move of Jeden") << int(CMD_SERVO);
+    QTest::newRow("during the measurement of Jeden") << int(CMD_MEASURE);
+}
+
+void TestLink::hangUpIsTheLastWord()
+{
+    QFETCH(int, command);
+    // A hang-up is an ordinary event, not a fault of the program's.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    BoardEmulator board;
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    rig::choose(window, board);
+    board.clearRequests();
+
+    if (command == 0) {
+        board.vanish();
+        QTRY_COMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
+    } else {
+        BoardEmulator::FaultSpec silent = fault(Fault::Silent);
+        silent.command = command;
+        board.setFault(silent);
+        const int request = command == CMD_SERVO ? 1 : 2;
+        std::thread unplug([&] {
+            board.waitForRequests(request, 5000);
+            board.vanish();
+        });
+        window.pomiar_jeden->click();
+        unplug.join();
+        QCOMPARE(board.requests().size(), request);
+    }
+
+    QCOMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
+    QCOMPARE(rig::logLines(window).last(), QStringLiteral("Urzadzenie odlaczone"));
+    QCOMPARE(window.label_prawy->text(), QStringLiteral("Prawy"));
+    QCOMPARE(window.label_lewy->text(), QStringLiteral("Lewy"));
+    QTest::qWait(50); // nothing left to say once the events are in
+    QCOMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
 }
 
 // Resident memory of this process in kB.
