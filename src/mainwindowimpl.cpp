@@ -218,13 +218,23 @@ QByteArray MainWindowImpl::measure()
 
 void MainWindowImpl::showMeasurement(const QByteArray &reply)
 {
-    // A short reply carries no distances; showing its missing bytes as zeros
-    // would plot a phantom echo at the sensor head.
-    if (reply.size() < protocol::ReplySize) {
+    // A reply without distances, shown as zeros, would plot a phantom echo at
+    // the sensor head.
+    if (!protocol::measurementAnswered(reply)) {
+        showResultsStale(true);
         showStatus(QStringLiteral("Brak odpowiedzi na pomiar"));
         return;
     }
+    showResultsStale(false);
     wyswietl_wyniki(protocol::leftRange(reply), protocol::rightRange(reply));
+}
+
+// Greyed, the last distances still read as what they were, not as news.
+void MainWindowImpl::showResultsStale(bool stale)
+{
+    for (QWidget *result : {static_cast<QWidget *>(progresR), static_cast<QWidget *>(label_prawy),
+                            static_cast<QWidget *>(progresL), static_cast<QWidget *>(label_lewy)})
+        result->setEnabled(!stale);
 }
 
 void MainWindowImpl::pomiar1()

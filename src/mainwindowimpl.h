@@ -75,6 +75,7 @@ private:
 
     QByteArray measure();
     void showMeasurement(const QByteArray &reply);
+    void showResultsStale(bool stale);
     void wyswietl_wyniki(int lewy, int prawy);
     static QString formatRange(const char *format, double value);
     void showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
