@@ -19,12 +19,12 @@ private slots:
 
 static BoardEmulator::FaultSpec measureFault(Fault kind, const QByteArray &frame = {})
 {
-    BoardEmulator::FaultSpec spec;
-    spec.kind = kind;
-    spec.frame = frame;
-    spec.count = 1;
-    spec.command = CMD_MEASURE;
-    return spec;
+    BoardEmulator::FaultSpec disturbed;
+    disturbed.kind = kind;
+    disturbed.frame = frame;
+    disturbed.count = 1;
+    disturbed.command = CMD_MEASURE;
+    return disturbed;
 }
 
 static QList<QWidget *> results(MainWindowImpl &window)
