@@ -12,6 +12,11 @@
 #include <atomic>
 #include <thread>
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's own interface; its header does not come with every compiler.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using Fault = BoardEmulator::Fault;
 Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
 
@@ -272,9 +277,13 @@ void TestLink::hangUpIsTheLastWord()
     QCOMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
 }
 
-// Resident memory of this process in kB.
-static qint64 residentKb()
+// Memory this process holds, in kB: resident memory, or under AddressSanitizer,
+// which holds freed blocks back from reuse, its live heap.
+static qint64 memoryKb()
 {
+#ifdef __SANITIZE_ADDRESS__
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -282,6 +291,7 @@ static qint64 residentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
+#endif
 }
 
 void TestLink::idleFloodIsDropped()
@@ -291,7 +301,7 @@ void TestLink::idleFloodIsDropped()
     board.setRangeModel([](int) { return std::make_pair(1000, 1200); });
     MainWindowImpl window;
     rig::choose(window, board);
-    const qint64 before = residentKb();
+    const qint64 before = memoryKb();
     QVERIFY(before > 0);
 
     // 50 MB nobody asked for while the window idles in its event loop.
@@ -318,8 +328,8 @@ void TestLink::idleFloodIsDropped()
     flood.join();
     QVERIFY(finished);
     QTest::qWait(100); // the flood's tail through the line
-    const qint64 after = residentKb();
-    qInfo("resident memory: %lld kB before the flood, %lld kB after", before, after);
+    const qint64 after = memoryKb();
+    qInfo("memory: %lld kB before the flood, %lld kB after", before, after);
     QVERIFY2(after - before < 4096, qPrintable(QString::number(after - before) + " kB more"));
 
     window.pomiar_jeden->click();
