@@ -6,17 +6,12 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QSerialPort>
 #include <QSerialPortInfo>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int MaxRequests = 5;   // requests in one acknowledged exchange
-constexpr int ReadAttempts = 20; // read attempts for one reply
-constexpr int ReadTimeoutMs = 30;
 constexpr int SweepIntervalMs = 20;
 constexpr double MmPerCount = 0.085;
 
@@ -43,10 +38,9 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
     timer.setInterval(SweepIntervalMs);
     timer.setSingleShot(false);
 
-    port = new QSerialPort(this);
-    port->setPortName(QStringLiteral("/dev/ttyUSB0"));
-    // "Polacz" opens the named device before any choice: make it talk at the board's speed.
-    applyLineSettings();
+    link = new BoardLink(this);
+    // "Polacz" opens the named device before any choice.
+    link->setPortName(QStringLiteral("/dev/ttyUSB0"));
 
     portList = new PortList(nrportu);
     readout = new StatusReadout(statusbar);
@@ -92,73 +86,46 @@ void MainWindowImpl::connectSignals()
     connect(obszar, &QSlider::valueChanged, this, &MainWindowImpl::ogr_obszar);
     connect(widget, &rysowanie::exportFailed, this, &MainWindowImpl::reportExportFailure);
     connect(actionConnect, &QAction::triggered, this, &MainWindowImpl::openPort);
-    connect(port, &QSerialPort::errorOccurred, this, &MainWindowImpl::handlePortError);
+    connect(link, &BoardLink::message, this, &MainWindowImpl::log);
+    connect(link, &BoardLink::deviceLost, this, &MainWindowImpl::handleDeviceLost);
     connect(this, &MainWindowImpl::rysuj_sonar, readout, &StatusReadout::showServo);
 }
 
 // --- Serial line -----------------------------------------------------------
 
-void MainWindowImpl::applyLineSettings()
-{
-    port->setBaudRate(QSerialPort::Baud57600);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    port->setParity(QSerialPort::NoParity);
-    port->setDataBits(QSerialPort::Data8);
-    port->setStopBits(QSerialPort::OneStop);
-}
-
 void MainWindowImpl::ustawPort(QString nazwa)
 {
-    port->close();
-    port->setPortName(nazwa);
-    applyLineSettings();
     log(nazwa);
     log(QStringLiteral(" "));
-    port->open(QIODevice::ReadWrite);
-    if (port->isOpen()) {
+    const BoardLink::OpenResult result = link->open(nazwa);
+    if (result.opened) {
         reportPortOpened();
     } else {
         log(QStringLiteral("Nie mozna otworzyc portu"));
         showStatus(QStringLiteral("Nie mozna otworzyc portu"));
-        explainOpenFailure();
+        explainOpenFailure(result);
     }
 }
 
 void MainWindowImpl::openPort()
 {
-    port->open(QIODevice::ReadWrite);
-    if (port->isOpen()) {
+    const BoardLink::OpenResult result = link->open();
+    if (result.opened) {
         reportPortOpened();
     } else {
         showStatus(QStringLiteral("Nie mozna otworzyc portu"));
-        explainOpenFailure();
+        explainOpenFailure(result);
     }
 }
 
-void MainWindowImpl::explainOpenFailure()
+void MainWindowImpl::explainOpenFailure(const BoardLink::OpenResult &result)
 {
-    log(QStringLiteral("Powod: %1").arg(port->errorString()));
-    if (port->error() != QSerialPort::PermissionError)
-        return;
-    const QString device = QSerialPortInfo(*port).systemLocation();
-    const QString group = QFileInfo(device).group();
-    if (group.isEmpty())
-        return;
-    log(QStringLiteral("Dodaj uzytkownika do grupy %1 (sudo usermod -aG %1 $USER) "
-                       "i zaloguj sie ponownie")
-            .arg(group));
+    for (const QString &line : result.explanation())
+        log(line);
 }
 
-// An unplugged adapter reports a resource error; a pseudo-terminal whose other
-// side has gone reports a read or write error. Either way the device will not
-// come back on this handle, and every further request would fail.
-void MainWindowImpl::handlePortError(QSerialPort::SerialPortError error)
+void MainWindowImpl::handleDeviceLost()
 {
-    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-                      error == QSerialPort::WriteError;
-    if (!lost || !port->isOpen())
-        return;
-    port->close();
     log(QStringLiteral("Urzadzenie odlaczone"));
     showStatus(QStringLiteral("Urzadzenie odlaczone"));
     if (!pomiar_seria->isEnabled())
@@ -175,9 +142,9 @@ void MainWindowImpl::reportPortOpened()
 
 void MainWindowImpl::closePort()
 {
-    port->close();
+    link->close();
     timer.stop();
-    if (port->isOpen()) {
+    if (link->isOpen()) {
         showStatus(QStringLiteral("Nie mozna zamknac portu"));
     } else {
         log(QStringLiteral("Port zamkniety"));
@@ -197,16 +164,7 @@ void MainWindowImpl::showStatus(const QString &text)
 
 void MainWindowImpl::wyslij(unsigned char command, unsigned char argument)
 {
-    txFrame = protocol::request(command, argument);
-    if (!port->isOpen()) {
-        log(QStringLiteral("nie wyslano danych"));
-        return;
-    }
-    // Whatever is waiting now answers an earlier request that was given up on;
-    // left in place it would be taken as the reply to this one.
-    port->clear(QSerialPort::Input);
-    if (port->write(txFrame) != txFrame.size() || !port->flush())
-        log(QStringLiteral("nie wyslano danych"));
+    link->send(command, argument);
 }
 
 bool MainWindowImpl::spr_sume(QByteArray reply)
@@ -216,51 +174,23 @@ bool MainWindowImpl::spr_sume(QByteArray reply)
 
 QByteArray MainWindowImpl::odbierz()
 {
-    // Bytes are gathered across attempts: a reply may reach us in pieces.
-    QByteArray reply;
-    for (int attempt = 0;
-         attempt < ReadAttempts && reply.size() < protocol::ReplySize && port->isOpen();
-         ++attempt) {
-        if (port->bytesAvailable() == 0)
-            port->waitForReadyRead(ReadTimeoutMs);
-        reply += port->read(protocol::ReplySize - reply.size());
-    }
-    return reply;
-}
-
-// The board may ask for a request again (ST_RETRY) or garble a reply; up to
-// MaxRequests requests are sent, and an answer to the last one never counts.
-bool MainWindowImpl::acknowledgedExchange(unsigned char command, unsigned char argument,
-                                          unsigned char successStatus, QByteArray *reply)
-{
-    int requestsLeft = MaxRequests;
-    bool checksumOk = false;
-    unsigned char status = 0;
-    do {
-        --requestsLeft;
-        wyslij(command, argument);
-        *reply = odbierz();
-        checksumOk = spr_sume(*reply);
-        status = protocol::status(*reply);
-    } while ((!checksumOk || status == ST_RETRY) && requestsLeft > 0 && !reply->isEmpty());
-    return status == successStatus && checksumOk && requestsLeft > 0;
+    return link->receive();
 }
 
 bool MainWindowImpl::inicjuj()
 {
-    QByteArray reply;
-    if (!acknowledgedExchange(CMD_INIT, 0, ST_INIT_OK, &reply))
+    const QVersionNumber version = link->initialise();
+    if (version.isNull())
         return false;
     log(QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1.%2")
-            .arg(protocol::versionMajor(reply))
-            .arg(protocol::versionMinor(reply)));
+            .arg(version.majorVersion())
+            .arg(version.minorVersion()));
     return true;
 }
 
 bool MainWindowImpl::ustaw_kat(unsigned char angle)
 {
-    QByteArray reply;
-    if (!acknowledgedExchange(CMD_SERVO, angle, ST_SERVO_OK, &reply))
+    if (!link->moveServo(angle))
         return false;
     emit rysuj_sonar(angle);
     return true;
@@ -281,23 +211,36 @@ QByteArray MainWindowImpl::measure()
 
 void MainWindowImpl::showMeasurement(const QByteArray &reply)
 {
-    // A short reply carries no distances; showing its missing bytes as zeros
-    // would plot a phantom echo at the sensor head.
-    if (reply.size() < protocol::ReplySize) {
+    // A reply without distances, shown as zeros, would plot a phantom echo at
+    // the sensor head.
+    if (!protocol::measurementAnswered(reply)) {
+        showResultsStale(true);
         showStatus(QStringLiteral("Brak odpowiedzi na pomiar"));
         return;
     }
+    showResultsStale(false);
     wyswietl_wyniki(protocol::leftRange(reply), protocol::rightRange(reply));
+}
+
+// Greyed, the last distances still read as what they were, not as news.
+void MainWindowImpl::showResultsStale(bool stale)
+{
+    for (QWidget *result : {static_cast<QWidget *>(progresR), static_cast<QWidget *>(label_prawy),
+                            static_cast<QWidget *>(progresL), static_cast<QWidget *>(label_lewy)})
+        result->setEnabled(!stale);
 }
 
 void MainWindowImpl::pomiar1()
 {
-    if (!port->isOpen())
+    if (!link->isOpen())
         return;
     ustaw_kat(static_cast<unsigned char>(dial_kat->sliderPosition()));
-    if (!port->isOpen())
+    if (!link->isOpen())
         return; // the device vanished during the servo move
-    showMeasurement(measure());
+    const QByteArray reply = measure();
+    if (!link->isOpen())
+        return; // the loss is the news, not the missing reply
+    showMeasurement(reply);
 }
 
 void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
@@ -352,31 +295,24 @@ void MainWindowImpl::lockSweepControls()
 
 void MainWindowImpl::pomiar()
 {
-    if (!port->isOpen())
+    if (!link->isOpen())
         return;
     lockSweepControls();
-    ustaw_kat(static_cast<unsigned char>(sweepAngle));
-    if (!port->isOpen())
+    ustaw_kat(static_cast<unsigned char>(sweep.angle()));
+    if (!link->isOpen())
         return; // the device vanished during the servo move, and the series was ended
     const QByteArray reply = measure();
-    if (!port->isOpen())
+    if (!link->isOpen())
         return;
     // Started after the exchanges, so shots never overlap and keep a 20 ms gap.
     timer.start();
     showMeasurement(reply);
-    progressBar->setValue(sweepStep);
-    if (sweepStep == 2 * sweepRange) {
+    progressBar->setValue(sweep.step());
+    if (sweep.atEnd()) {
         pomiar_stop();
         return;
     }
-    sweepAngle += sweepDirection == 1 ? 1 : -1;
-    ++sweepStep;
-    const int lower = (180 - sweepRange) / 2;
-    const int upper = sweepRange + lower;
-    if (sweepAngle == upper)
-        sweepDirection = 0;
-    if (sweepAngle == lower)
-        sweepDirection = 1;
+    sweep.advance();
 }
 
 void MainWindowImpl::pomiar_stop()
@@ -384,9 +320,7 @@ void MainWindowImpl::pomiar_stop()
     timer.stop();
     dial_kat->setEnabled(true);
     pomiar_jeden->setEnabled(true);
-    sweepDirection = 1;
-    sweepAngle = 90;
-    sweepStep = 0;
+    sweep.reset();
     progressBar->setValue(0);
     pomiar_seria->setEnabled(true);
     ograniczenie_serwa->setEnabled(true);
@@ -395,7 +329,7 @@ void MainWindowImpl::pomiar_stop()
 
 void MainWindowImpl::ogr_obszar(int kat)
 {
-    sweepRange = kat;
+    sweep.setWidth(kat);
     progressBar->setMaximum(2 * kat);
 }
 

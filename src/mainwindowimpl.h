@@ -1,11 +1,12 @@
 #ifndef MAINWINDOWIMPL_H
 #define MAINWINDOWIMPL_H
 
+#include "boardlink.h"
+#include "sweeppath.h"
 #include "ui_mainwindow.h"
 
 #include <QByteArray>
 #include <QMainWindow>
-#include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
@@ -17,7 +18,7 @@ class PortList;
 class StatusReadout;
 
 // The program's one window and the controller of the sonar board: it owns the
-// serial port and the sweep timer, talks to the board synchronously and drives
+// board link and the sweep timer, talks to the board synchronously and drives
 // the sonar view through its signals.
 class MainWindowImpl : public QMainWindow, public Ui::MainWindow
 {
@@ -33,7 +34,7 @@ public:
     ~MainWindowImpl() override;
 
     // The last request frame written, or being written, to the board.
-    const QByteArray &lastRequest() const { return txFrame; }
+    const QByteArray &lastRequest() const { return link->lastRequest(); }
     void setSaveFileDialog(SaveFileDialog dialog);
     // Selects the device in the port list, adding it when missing, just as a
     // user's choice would. A description becomes the entry's tooltip.
@@ -58,12 +59,11 @@ public slots:
 
 private slots:
     void reportExportFailure(const QString &fileName);
-    void handlePortError(QSerialPort::SerialPortError error);
+    void handleDeviceLost();
 
 private:
     void connectSignals();
-    void explainOpenFailure();
-    void applyLineSettings();
+    void explainOpenFailure(const BoardLink::OpenResult &result);
     void reportPortOpened();
     void log(const QString &text);
     void showStatus(const QString &text);
@@ -71,26 +71,21 @@ private:
     void wyslij(unsigned char command, unsigned char argument);
     bool spr_sume(QByteArray reply);
     QByteArray odbierz();
-    bool acknowledgedExchange(unsigned char command, unsigned char argument,
-                              unsigned char successStatus, QByteArray *reply);
     bool inicjuj();
     bool ustaw_kat(unsigned char angle);
 
     QByteArray measure();
     void showMeasurement(const QByteArray &reply);
+    void showResultsStale(bool stale);
     void wyswietl_wyniki(int lewy, int prawy);
     static QString formatRange(const char *format, double value);
     void showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
                    const char *outOfRangeText, const char *mText);
     void lockSweepControls();
 
-    QByteArray txFrame;
-    int sweepDirection = 1;
-    int sweepAngle = 90;
-    int sweepStep = 0;
-    int sweepRange = 180;
+    SweepPath sweep;
     QString exportFileName;
-    QSerialPort *port = nullptr;
+    BoardLink *link = nullptr;
     QTimer timer;
     SaveFileDialog saveFileDialog;
     PortList *portList = nullptr;

@@ -77,6 +77,11 @@ int rightRange(const QByteArray &reply)
     return replyByte(reply, 4) * 256 + replyByte(reply, 5);
 }
 
+bool measurementAnswered(const QByteArray &reply)
+{
+    return reply.size() >= ReplySize && !(status(reply) == ST_RETRY && checksumOk(reply));
+}
+
 QByteArray reply(unsigned char status, unsigned char b2, unsigned char b3, unsigned char b4,
                  unsigned char b5, unsigned char lead)
 {

@@ -50,6 +50,10 @@ int versionMinor(const QByteArray &reply);
 // Raw ranges of a measurement reply, high byte first.
 int leftRange(const QByteArray &reply);
 int rightRange(const QByteArray &reply);
+// Whether a measurement reply carries ranges: a short one does not, nor a
+// well-formed ST_RETRY, the board asking for the request again. Anything else
+// is taken as it comes, as a board may put any status and check byte in it.
+bool measurementAnswered(const QByteArray &reply);
 
 // A complete 7-byte reply with a valid checksum; the board side of the line.
 QByteArray reply(unsigned char status, unsigned char b2 = 0, unsigned char b3 = 0,

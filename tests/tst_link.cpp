@@ -2,8 +2,20 @@
 #include "protocol.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's own interface; its header does not come with every compiler.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using Fault = BoardEmulator::Fault;
 Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
@@ -24,6 +36,9 @@ private slots:
     void wrongStatusEndsExchange();
     void lateReplyIsNotTakenByNextExchange();
     void deviceLostWhileIdle();
+    void hangUpIsTheLastWord_data();
+    void hangUpIsTheLastWord();
+    void idleFloodIsDropped();
 };
 
 static BoardEmulator::FaultSpec fault(Fault kind, int count = -1)
@@ -216,6 +231,110 @@ void TestLink::deviceLostWhileIdle()
     // Closed, so the dial no longer reaches for the line.
     window.dial_kat->setValue(10);
     QCOMPARE(rig::logLines(window).last(), QStringLiteral("nie wyslano danych"));
+}
+
+void TestLink::hangUpIsTheLastWord_data()
+{
+    QTest::addColumn<int>("command"); // unanswered while the device goes; 0: none, it idles
+    QTest::newRow("idle") << 0;
+    QTest::newRow("during the servo move of Jeden") << int(CMD_SERVO);
+    QTest::newRow("during the measurement of Jeden") << int(CMD_MEASURE);
+}
+
+void TestLink::hangUpIsTheLastWord()
+{
+    QFETCH(int, command);
+    // A hang-up is an ordinary event, not a fault of the program's.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    BoardEmulator board;
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    rig::choose(window, board);
+    board.clearRequests();
+
+    if (command == 0) {
+        board.vanish();
+        QTRY_COMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
+    } else {
+        BoardEmulator::FaultSpec silent = fault(Fault::Silent);
+        silent.command = command;
+        board.setFault(silent);
+        const int request = command == CMD_SERVO ? 1 : 2;
+        std::thread unplug([&] {
+            board.waitForRequests(request, 5000);
+            board.vanish();
+        });
+        window.pomiar_jeden->click();
+        unplug.join();
+        QCOMPARE(board.requests().size(), request);
+    }
+
+    QCOMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
+    QCOMPARE(rig::logLines(window).last(), QStringLiteral("Urzadzenie odlaczone"));
+    QCOMPARE(window.label_prawy->text(), QStringLiteral("Prawy"));
+    QCOMPARE(window.label_lewy->text(), QStringLiteral("Lewy"));
+    QTest::qWait(50); // nothing left to say once the events are in
+    QCOMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
+}
+
+// Memory this process holds, in kB: resident memory, or under AddressSanitizer,
+// which holds freed blocks back from reuse, its live heap.
+static qint64 memoryKb()
+{
+#ifdef __SANITIZE_ADDRESS__
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+#endif
+}
+
+void TestLink::idleFloodIsDropped()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    board.setRangeModel([](int) { return std::make_pair(1000, 1200); });
+    MainWindowImpl window;
+    rig::choose(window, board);
+    const qint64 before = memoryKb();
+    QVERIFY(before > 0);
+
+    // 50 MB nobody asked for while the window idles in its event loop.
+    std::atomic<bool> flooded = false;
+    std::thread flood([&] {
+        const QByteArray chunk(64 * 1024, 'x');
+        for (int i = 0; i < 800; ++i)
+            board.inject(chunk);
+        flooded = true;
+    });
+    // A running event loop, not qWaitFor's naps, so the port is served at full speed.
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (flooded)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool finished = flooded;
+    if (!finished)
+        board.vanish(); // unblocks the flood so that it can be joined
+    flood.join();
+    QVERIFY(finished);
+    QTest::qWait(100); // the flood's tail through the line
+    const qint64 after = memoryKb();
+    qInfo("memory: %lld kB before the flood, %lld kB after", before, after);
+    QVERIFY2(after - before < 4096, qPrintable(QString::number(after - before) + " kB more"));
+
+    window.pomiar_jeden->click();
+    QCOMPARE(window.label_prawy->text(), QStringLiteral("Prawy: 10.2 cm"));
+    QCOMPARE(window.label_lewy->text(), QStringLiteral("Lewy: 8.5 cm"));
 }
 
 QTEST_MAIN(TestLink)
