@@ -3,7 +3,6 @@
 #include "protocol.h"
 
 #include <QFileInfo>
-#include <QSerialPortInfo>
 
 namespace {
 
@@ -12,13 +11,24 @@ constexpr int ReadAttempts = 20; // read attempts for one reply
 constexpr int ReadTimeoutMs = 30;
 constexpr int InputLimit = 4096; // bytes held from the line at any time
 
+// The file the serial port opens for a name: the toolkit looks a bare name up
+// in /dev. Port information exists only for devices that are there, not for
+// the one tried.
+QString deviceFile(const QString &portName)
+{
+    const bool path = portName.startsWith(QLatin1Char('/')) ||
+                      portName.startsWith(QLatin1String("./")) ||
+                      portName.startsWith(QLatin1String("../"));
+    return path ? portName : QLatin1String("/dev/") + portName;
+}
+
 } // namespace
 
 QStringList BoardLink::OpenResult::explanation() const
 {
     if (opened)
         return {};
-    QStringList lines = {QStringLiteral("Powod: %1").arg(reason)};
+    QStringList lines = {QStringLiteral("Powod: %1: %2").arg(device, reason)};
     if (!permissionGroup.isEmpty())
         lines << QStringLiteral("Dodaj uzytkownika do grupy %1 (sudo usermod -aG %1 $USER) "
                                 "i zaloguj sie ponownie")
@@ -66,9 +76,10 @@ BoardLink::OpenResult BoardLink::openAsSet()
     result.opened = port->isOpen();
     if (result.opened)
         return result;
+    result.device = deviceFile(port->portName());
     result.reason = port->errorString();
     if (port->error() == QSerialPort::PermissionError)
-        result.permissionGroup = QFileInfo(QSerialPortInfo(*port).systemLocation()).group();
+        result.permissionGroup = QFileInfo(result.device).group();
     return result;
 }
 

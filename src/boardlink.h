@@ -20,6 +20,7 @@ public:
     struct OpenResult
     {
         bool opened = false;
+        QString device;          // the device file tried, bare names resolved under /dev
         QString reason;          // the system's reason when the device did not open
         QString permissionGroup; // the device's group when access was refused
 

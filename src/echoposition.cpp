@@ -55,8 +55,8 @@ std::optional<EchoPosition> echoPosition(int lewy, int prawy, bool differenceTes
     // ranges give the same values as int arithmetic would.
     if (differenceTest && qAbs(qint64(prawy) - qint64(lewy)) > 499)
         return std::nullopt;
-    const qint64 l = lewy / 50;
-    const qint64 r = prawy / 50;
+    const qint64 l = lewy / CountsPerViewUnit;
+    const qint64 r = prawy / CountsPerViewUnit;
 
     const long double x = (long double)(r * r - l * l) / (long double)(-23.6);
     const long double q =
@@ -85,5 +85,5 @@ QPointF echoInScene(const EchoPosition &echo, int servoAngle)
     sineCosine(servoAngle, &s, &c);
     const double m = double(echo.across);
     const double n = double(echo.ahead);
-    return QPointF(m * s + n * c, n * s - m * c) * MillimetresPerUnit;
+    return QPointF(m * s + n * c, n * s - m * c) * MmPerViewUnit;
 }

@@ -1,6 +1,8 @@
 #ifndef ECHOPOSITION_H
 #define ECHOPOSITION_H
 
+#include "viewscale.h"
+
 #include <QPoint>
 #include <QPointF>
 #include <QtGlobal>
@@ -23,8 +25,6 @@ struct EchoPosition
         return across == other.across && ahead == other.ahead;
     }
 };
-
-constexpr double MillimetresPerUnit = 50 * 0.085;
 
 // Empty when the pair is dropped: the two ranges differ by 500 or more while
 // the difference test is on, or the forward distance rounds to 0.

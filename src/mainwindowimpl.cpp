@@ -3,6 +3,7 @@
 #include "portlist.h"
 #include "protocol.h"
 #include "statusreadout.h"
+#include "viewscale.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int SweepIntervalMs = 20;
-constexpr double MmPerCount = 0.085;
 
 QString translated(const char *text)
 {

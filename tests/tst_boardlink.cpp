@@ -52,7 +52,8 @@ void TestBoardLink::openFailureSaysWhy()
     const BoardLink::OpenResult result = link.open(QStringLiteral("/dev/ttyNoSuchBoard"));
     QVERIFY(!result.opened);
     QVERIFY(!link.isOpen());
-    QCOMPARE(result.explanation(), QStringList("Powod: No such file or directory"));
+    QCOMPARE(result.explanation(),
+             QStringList("Powod: /dev/ttyNoSuchBoard: No such file or directory"));
 }
 
 void TestBoardLink::deviceLoss()

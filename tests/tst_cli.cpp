@@ -122,13 +122,17 @@ void TestCli::portNames_data()
     QTest::addColumn<QString>("outcome");
 
     const QString greeted = "Inicjacja powiodla sie, wersja oprogramowania: 1.0";
-    const QString missing = "Powod: No such file or directory";
+    // The reason line names the file tried: a bare name is looked for in /dev.
+    const QString missing = "Powod: %1: No such file or directory";
     QTest::newRow("bare name of a link") << "relb" << true << "@/relb" << greeted;
     QTest::newRow("relative path of a link") << "./relb" << true << "@/relb" << greeted;
     QTest::newRow("link in a subfolder") << "sub/../relb" << true << "@/relb" << greeted;
-    QTest::newRow("bare name, no such file") << "relb" << false << "relb" << missing;
-    QTest::newRow("absolute, no such file") << "@/relb" << false << "@/relb" << missing;
-    QTest::newRow("device name") << "ttyNoSuchBoard" << false << "ttyNoSuchBoard" << missing;
+    QTest::newRow("bare name, no such file")
+        << "relb" << false << "relb" << missing.arg("/dev/relb");
+    QTest::newRow("absolute, no such file")
+        << "@/relb" << false << "@/relb" << missing.arg("@/relb");
+    QTest::newRow("device name") << "ttyNoSuchBoard" << false << "ttyNoSuchBoard"
+                                 << missing.arg("/dev/ttyNoSuchBoard");
 }
 
 void TestCli::portNames()
@@ -156,7 +160,7 @@ void TestCli::portNames()
     MainWindowImpl &window = *application.window();
     QTRY_COMPARE(rig::logLines(window).size(), 4);
     QCOMPARE(rig::logLines(window).first(), tried.replace('@', folder));
-    QCOMPARE(rig::logLines(window).last(), outcome);
+    QCOMPARE(rig::logLines(window).last(), outcome.replace('@', folder));
     QCOMPARE(window.nrportu->currentText(), tried);
 }
 

@@ -101,9 +101,8 @@ void tst_EchoPosition::wallsOfDemoRoom()
         const RecordingRow row = RecordingRow::measurement(0, angle, left, right, false);
         QVERIFY(row.plotted);
         const qreal got = alongY ? row.position.y() : row.position.x();
-        const qreal bound =
-            2.5 * MillimetresPerUnit +
-            12 * MillimetresPerUnit * std::sin(qDegreesToRadians(qAbs(angle - normal)));
+        const qreal bound = 2.5 * MmPerViewUnit +
+                            12 * MmPerViewUnit * std::sin(qDegreesToRadians(qAbs(angle - normal)));
         QVERIFY2(
             std::abs(got - coordinate) <= bound,
             qPrintable(
@@ -115,7 +114,7 @@ void tst_EchoPosition::wallsOfDemoRoom()
     const auto [left, right] = room.ranges(normal);
     const QPointF facing = RecordingRow::measurement(0, normal, left, right, false).position;
     QCOMPARE(alongY ? facing.x() : facing.y(), 0.0);
-    QVERIFY(std::abs((alongY ? facing.y() : facing.x()) - coordinate) <= 1.5 * MillimetresPerUnit);
+    QVERIFY(std::abs((alongY ? facing.y() : facing.x()) - coordinate) <= 1.5 * MmPerViewUnit);
 }
 
 // Whatever the pair, a row is plotted exactly when the view stores a point,

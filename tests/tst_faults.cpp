@@ -92,7 +92,8 @@ void TestFaults::matrix_data()
         << (greeted + QStringList("Port zamkniety")) << "Port zamkniety" << true << true;
     QTest::newRow("port cannot be opened")
         << fault(Fault::None) << Event::None << false
-        << QStringList({"Nie mozna otworzyc portu", "Powod: No such file or directory"})
+        << QStringList({"Nie mozna otworzyc portu",
+                        "Powod: /dev/ttyNoSuchBoard: No such file or directory"})
         << "Nie mozna otworzyc portu" << false << false;
 }
 

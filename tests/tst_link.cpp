@@ -96,8 +96,9 @@ void TestLink::promptEntryOpensNothing()
     MainWindowImpl window;
     window.ustawPort(QStringLiteral("Wybierz port"));
 
-    QCOMPARE(rig::logLines(window), QStringList({"Wybierz port", " ", "Nie mozna otworzyc portu",
-                                                 "Powod: No such file or directory"}));
+    QCOMPARE(rig::logLines(window),
+             QStringList({"Wybierz port", " ", "Nie mozna otworzyc portu",
+                          "Powod: /dev/Wybierz port: No such file or directory"}));
     QCOMPARE(rig::status(window), QStringLiteral("Nie mozna otworzyc portu"));
     const QStringList places = {QDir::currentPath(), "/dev", "/var/lock", "/run/lock",
                                 QDir::tempPath()};
