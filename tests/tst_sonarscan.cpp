@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -123,12 +124,16 @@ void tst_Sonarscan::csvRows_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QList<int>>("angles");
+    QTest::addColumn<bool>("filter");
 
-    QTest::newRow("sweep") << QStringList{"--demo", "--sweep", "--csv", "-"} << sweepAngles(180);
+    QTest::newRow("sweep") << QStringList{"--demo", "--sweep", "--csv", "-"} << sweepAngles(180)
+                           << true;
     QTest::newRow("width 40") << QStringList{"--demo", "--width", "40", "--csv", "-"}
-                              << sweepAngles(40);
+                              << sweepAngles(40) << true;
     QTest::newRow("shots") << QStringList{"--demo", "--shots", "5", "--angle", "30", "--csv", "-"}
-                           << QList<int>(5, 30);
+                           << QList<int>(5, 30) << true;
+    QTest::newRow("no filter") << QStringList{"--demo", "--shots", "3", "--no-filter", "--csv", "-"}
+                               << QList<int>(3, 90) << false;
 }
 
 // Every row is what the window records for the demo room's reply at its angle,
@@ -137,6 +142,7 @@ void tst_Sonarscan::csvRows()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QList<int>, angles);
+    QFETCH(bool, filter);
 
     const Run run = scan(arguments, this);
     QCOMPARE(run.code, 0);
@@ -157,8 +163,8 @@ void tst_Sonarscan::csvRows()
         QCOMPARE(row.measured, true);
         QCOMPARE(row.left, left);
         QCOMPARE(row.right, right);
-        const RecordingRow expected = RecordingRow::measurement(0, row.angle, left, right, true);
-        QCOMPARE(row.filter, true);
+        const RecordingRow expected = RecordingRow::measurement(0, row.angle, left, right, filter);
+        QCOMPARE(row.filter, filter);
         QCOMPARE(row.plotted, expected.plotted);
         QVERIFY(qAbs(row.position.x() - expected.position.x()) <= 0.0005);
         QVERIFY(qAbs(row.position.y() - expected.position.y()) <= 0.0005);
@@ -178,18 +184,38 @@ void tst_Sonarscan::pngMatchesWindow_data()
         << QStringList{"--no-filter", "--width", "40", "--grid"};
 }
 
-// The same sweep of the same room, by the window and by sonarscan at once:
-// sonarscan's image is the one "Zapisz" writes, pixel for pixel.
+namespace {
+
+// The demo room, but every third angle the right sensor reads 600 counts
+// more, which the difference test drops.
+std::pair<int, int> unevenRoom(int angle)
+{
+    static const Scene room = Scene::defaultRoom();
+    auto [left, right] = room.ranges(angle);
+    if (angle % 3 == 0 && right != RAW_OUT_OF_RANGE)
+        right = qMin(right + 600, RAW_OUT_OF_RANGE - 1);
+    return {left, right};
+}
+
+} // namespace
+
+// The same sweep of the same room, by the window and by sonarscan at once, each
+// against a board of its own: sonarscan's image is the one "Zapisz" writes,
+// pixel for pixel.
 void tst_Sonarscan::pngMatchesWindow()
 {
     QFETCH(QStringList, options);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QProcess *process =
-        startScan(QStringList{"--demo", "--png", dir.filePath("scan.png")} + options, this);
+    BoardEmulator scanBoard;
+    scanBoard.setRangeModel(&unevenRoom);
+    QVERIFY(scanBoard.start());
+    QProcess *process = startScan(
+        QStringList{"--port", scanBoard.portName(), "--png", dir.filePath("scan.png")} + options,
+        this);
 
     BoardEmulator board;
-    board.setScene(Scene::defaultRoom());
+    board.setRangeModel(&unevenRoom);
     QVERIFY(board.start());
     MainWindowImpl window;
     setOptions(window, options);
