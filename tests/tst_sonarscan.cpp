@@ -16,7 +16,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <pty.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 
@@ -30,10 +32,13 @@ struct Run
 };
 
 QProcess *startScan(const QStringList &arguments, QObject *parent,
-                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                    const std::function<void()> &inChild = {})
 {
     auto *process = new QProcess(parent);
     process->setProcessEnvironment(env);
+    if (inChild)
+        process->setChildProcessModifier(inChild);
     process->start(QStringLiteral(SONARSCAN), arguments);
     return process;
 }
@@ -67,6 +72,9 @@ QList<int> sweepAngles(int width)
         path.advance();
     }
 }
+
+// Some twenty rows of a recording.
+constexpr rlim_t FileSizeLimit = 1500;
 
 QByteArray contents(const QString &fileName)
 {
@@ -235,7 +243,7 @@ void tst_Sonarscan::pngMatchesWindow()
              fromWindow.convertToFormat(QImage::Format_ARGB32));
 }
 
-enum class Setup { NoDevice, SilentBoard, Vanishing, DroppingReplies, Usage, Interrupt };
+enum class Setup { NoDevice, SilentBoard, Vanishing, DroppingReplies, Usage, Interrupt, FullDisk };
 Q_DECLARE_METATYPE(Setup)
 
 void tst_Sonarscan::exitStatus_data()
@@ -258,6 +266,8 @@ void tst_Sonarscan::exitStatus_data()
         << true;
     QTest::newRow("usage error") << Setup::Usage << QStringList{"--demo", "--width", "30"} << 2
                                  << "--width" << false;
+    QTest::newRow("disk full mid-sweep")
+        << Setup::FullDisk << QStringList{"--demo"} << 4 << "Nie mozna zapisac pliku " << false;
     QTest::newRow("SIGINT") << Setup::Interrupt << QStringList{"--demo"} << 130 << "przerwano po"
                             << true;
 }
@@ -296,7 +306,16 @@ void tst_Sonarscan::exitStatus()
     const QString device =
         setup == Setup::NoDevice ? dir.filePath("ttyNoSuchBoard") : board.portName();
     arguments.replaceInStrings(QRegularExpression("^@$"), device);
-    QProcess *process = startScan(arguments + QStringList{"--csv", csv}, this);
+    // A disk that fills up some rows into the scan, made by a file size limit
+    // on the child; the signal it raises is ignored, so the write fails instead.
+    const auto fillDisk = [] {
+        const struct rlimit limit = {FileSizeLimit, FileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+    };
+    QProcess *process = startScan(
+        arguments + QStringList{"--csv", csv}, this, QProcessEnvironment::systemEnvironment(),
+        setup == Setup::FullDisk ? std::function<void()>(fillDisk) : nullptr);
 
     if (setup == Setup::Vanishing) {
         QVERIFY(board.waitForReplies(1 + 2 * 30, 20000));

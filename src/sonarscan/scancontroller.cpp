@@ -162,6 +162,9 @@ void ScanController::record(const QByteArray &reply)
     const RecordingRow row =
         answered ? RecordingRow::measurement(timeMs, viewAngle, left, right, settings.filter)
                  : RecordingRow::noReply(timeMs, viewAngle, settings.filter);
+    // Rows on the terminal that shows the progress line start on a line of their own.
+    if (settings.csvFile == QLatin1String("-"))
+        progress.clear();
     if (!csv.writeRow(row)) {
         // A recording with a hole in it is no recording: the earlier file stays.
         csv.discard();
