@@ -7,16 +7,21 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <thread>
 
 ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent)
     : QObject(parent), settings(scanSettings),
       progress(scanSettings.totalShots(), !scanSettings.quiet), path(scanSettings.width)
 {
     pace.setSingleShot(true);
-    pace.setInterval(settings.intervalMs);
-    // A coarse timer may fire up to 5 % late, a second over a long sweep.
+    // The event loop wakes up to a millisecond late, a third of a second over
+    // a sweep: it wakes a millisecond early and the rest is slept exactly.
+    pace.setInterval(qMax(0, settings.intervalMs - 1));
     pace.setTimerType(Qt::PreciseTimer);
-    connect(&pace, &QTimer::timeout, this, &ScanController::shoot);
+    connect(&pace, &QTimer::timeout, this, [this] {
+        std::this_thread::sleep_until(nextShot);
+        shoot();
+    });
     connect(&link, &BoardLink::message, this, &ScanController::say);
     if (!settings.pngFile.isEmpty())
         picture = std::make_unique<ScanPicture>(settings);
@@ -127,7 +132,7 @@ void ScanController::shoot()
     const bool last = ++shotsDone == settings.totalShots();
     // Started after the exchanges, so shots never overlap and keep their gap.
     if (!last)
-        pace.start();
+        paceUp();
     record(reply);
     if (ended)
         return;
@@ -141,6 +146,12 @@ void ScanController::shoot()
     }
     if (settings.sweep)
         path.advance();
+}
+
+void ScanController::paceUp()
+{
+    nextShot = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.intervalMs);
+    pace.start();
 }
 
 // The row the window's recording takes: at the angle the view holds, with

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 class ScanPicture;
@@ -51,6 +52,7 @@ private:
     bool startDemoBoard();
     bool openDevice(const QString &device);
     void shoot();
+    void paceUp(); // the next shot an interval after now
     void record(const QByteArray &reply);
     void end(int exitStatus, const QString &message = QString());
     void say(const QString &message);
@@ -64,6 +66,7 @@ private:
     ProgressLine progress;
     SweepPath path;
     QTimer pace;
+    std::chrono::steady_clock::time_point nextShot;
     QElapsedTimer sinceFirstShot;
     int viewAngle = 90; // the last angle the board acknowledged, where the view points
     int shotsDone = 0;
