@@ -30,4 +30,13 @@ for lib in libqt6widgets6 libqt6serialport6; do
 done
 expect "sonarpanel $version" sonarpanel --version
 expect "sonarboard $version" sonarboard --version
+# A headless sweep of the demo room from the unpacked files, without a display.
+rows=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/sonarscan" --demo --width 40 --csv - |
+    grep -vc '^#') || fail "sonarscan --demo --width 40 --csv - failed"
+[ "$rows" -eq 82 ] || fail "sonarscan --demo --width 40 --csv -: $((rows - 1)) data rows, expected 81"
+echo "check-package: sonarscan --demo --width 40 --csv - ok, 81 rows"
+# The link library is installed for developers by cmake --install only.
+if dpkg-deb -c "$deb" | grep -qE '/usr/include/|\.a$|/cmake/'; then
+    fail "the package carries the link library's development files"
+fi
 echo "check-package: $(basename "$deb") is sound"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then checks the
-# desktop entry, metainfo and icon, and the Debian package.
+# desktop entry, metainfo and icon, the installed link library (built against
+# by examples/) and the Debian package.
 #   --sanitize   build into build-asan/ with AddressSanitizer and UBSan instead,
 #                and run the tests only
 # The plain run ends with the fuzzers (scripts/fuzz.sh, FUZZ_SECONDS each).
@@ -19,6 +20,7 @@ fi
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
 if [ "${1:-}" != "--sanitize" ]; then
     scripts/check-data.sh
+    scripts/check-install.sh
     scripts/check-package.sh
     scripts/fuzz.sh
 fi

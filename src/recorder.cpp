@@ -33,18 +33,6 @@ bool makeFolder(const QString &path, QString *reason)
     return true;
 }
 
-// ISO 8601 with the offset always written out: Qt writes UTC as "Z".
-QString withOffset(const QDateTime &time)
-{
-    const int offset = time.offsetFromUtc();
-    const int minutes = qAbs(offset) / 60;
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           QLatin1Char(offset < 0 ? '-' : '+') +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 Recorder::Recorder(QObject *parent)
@@ -127,7 +115,7 @@ bool Recorder::begin()
     RecordingMetadata metadata;
     metadata.device = deviceName;
     metadata.firmware = firmwareVersion.isEmpty() ? QStringLiteral("unknown") : firmwareVersion;
-    metadata.started = withOffset(start);
+    metadata.started = RecordingWriter::formatStartTime(start);
     if (!writer.writeHeader(metadata)) {
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
         return false;

@@ -48,6 +48,17 @@ QByteArray RecordingWriter::formatHeader(const RecordingMetadata &metadata)
     return out;
 }
 
+QString RecordingWriter::formatStartTime(const QDateTime &time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QLatin1Char(offset < 0 ? '-' : '+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 QByteArray RecordingWriter::formatRow(const RecordingRow &row)
 {
     QByteArray out;

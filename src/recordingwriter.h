@@ -4,6 +4,7 @@
 #include "recordingrow.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // Writes a recording to an open file descriptor: the metadata and header in
@@ -29,6 +30,8 @@ public:
     // One row ending in '\n'. left_mm and right_mm carry three decimals,
     // exactly raw x 0.085; x_mm and y_mm are rounded to three.
     static QByteArray formatRow(const RecordingRow &row);
+    // "# started": ISO 8601 with the offset always written out, where Qt writes UTC as "Z".
+    static QString formatStartTime(const QDateTime &time);
 
 private:
     bool writeAll(const QByteArray &bytes);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, builds examples/ from the
+# installed files alone and runs its ping against the installed sonarboard.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+scratch=$(mktemp -d)
+board=
+cleanup() {
+    if [ -n "$board" ]; then
+        kill "$board" 2>/dev/null || true
+        wait "$board" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "check-install: $*" >&2
+    exit 1
+}
+
+prefix=$scratch/prefix
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+[ -f "$prefix/include/sonarlink/boardlink.h" ] || fail "the link's headers are not installed"
+cmake -S examples -B "$scratch/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
+    fail "examples/ does not configure against $prefix"
+cmake --build "$scratch/examples" >/dev/null || fail "examples/ does not build"
+
+"$prefix/bin/sonarboard" --link "$scratch/board" >"$scratch/board.log" &
+board=$!
+for _ in $(seq 100); do
+    [ -L "$scratch/board" ] && break
+    sleep 0.1
+done
+[ -L "$scratch/board" ] || fail "sonarboard did not start: $(cat "$scratch/board.log")"
+out=$("$scratch/examples/ping/sonarping" "$scratch/board") || fail "sonarping failed: $out"
+[[ $out == "firmware 1.0"$'\n'"ahead: left "* ]] || fail "sonarping printed '$out'"
+echo "check-install: examples/ping built from the installed files: ${out%%$'\n'*}"

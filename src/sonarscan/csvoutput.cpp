@@ -1,0 +1,105 @@
+#include "csvoutput.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What a newly created file gets, and what replacing a file keeps.
+mode_t modeFor(const QString &target)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(target).constData(), &info) == 0)
+        return info.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+CsvOutput::~CsvOutput()
+{
+    closeFile();
+}
+
+bool CsvOutput::open(const QString &name)
+{
+    target = name;
+    if (target == QLatin1String("-")) {
+        writer.setFileDescriptor(STDOUT_FILENO);
+        return true;
+    }
+    // Found now rather than by the rename after the whole scan.
+    if (QFileInfo(target).isDir())
+        return fail(target, qt_error_string(EISDIR));
+    QByteArray pattern = QFile::encodeName(target) + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(target, qt_error_string(errno));
+    partName = QFile::decodeName(pattern);
+    writer.setFileDescriptor(fd);
+    if (::fchmod(fd, modeFor(target)) != 0) {
+        const int code = errno;
+        discard();
+        return fail(partName, qt_error_string(code));
+    }
+    return true;
+}
+
+bool CsvOutput::writeHeader(const RecordingMetadata &metadata)
+{
+    return writer.writeHeader(metadata) ||
+           fail(partName.isEmpty() ? target : partName, writer.errorString());
+}
+
+bool CsvOutput::writeRow(const RecordingRow &row)
+{
+    return writer.writeRow(row) ||
+           fail(partName.isEmpty() ? target : partName, writer.errorString());
+}
+
+bool CsvOutput::finish()
+{
+    if (partName.isEmpty())
+        return true;
+    const int fd = writer.fileDescriptor();
+    writer.setFileDescriptor(-1);
+    // The rows reach the disk before the name does.
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    if (::close(fd) != 0 || !synced)
+        return fail(partName, qt_error_string(synced ? errno : syncError));
+    if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(target).constData()))
+        return fail(target, qt_error_string(errno) + QStringLiteral("; wiersze sa w ") + partName);
+    partName.clear();
+    return true;
+}
+
+void CsvOutput::discard()
+{
+    closeFile();
+    if (!partName.isEmpty())
+        QFile::remove(partName);
+    partName.clear();
+}
+
+bool CsvOutput::fail(const QString &name, const QString &reason)
+{
+    error = QStringLiteral("%1: %2").arg(name, reason);
+    return false;
+}
+
+void CsvOutput::closeFile()
+{
+    // Standard output stays open for whoever reads it.
+    if (!partName.isEmpty() && writer.fileDescriptor() >= 0)
+        ::close(writer.fileDescriptor());
+    writer.setFileDescriptor(-1);
+}

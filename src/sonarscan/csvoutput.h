@@ -1,0 +1,43 @@
+#ifndef CSVOUTPUT_H
+#define CSVOUTPUT_H
+
+#include "recordingwriter.h"
+
+#include <QString>
+
+// The recording of one scan, on standard output or in a file. A file's rows
+// go, each flushed as it is taken, to a new file beside it, which replaces
+// the named file only by finish(): a scan that cannot write leaves an earlier
+// file as it was, and a scan killed outright leaves its rows in the new one.
+class CsvOutput
+{
+public:
+    CsvOutput() = default;
+    ~CsvOutput();
+
+    CsvOutput(const CsvOutput &) = delete;
+    CsvOutput &operator=(const CsvOutput &) = delete;
+
+    // "-" is standard output.
+    bool open(const QString &target);
+    bool writeHeader(const RecordingMetadata &metadata);
+    bool writeRow(const RecordingRow &row);
+    // Puts the rows in place under the target's name.
+    bool finish();
+    // Drops the rows of a file, leaving the target as it was.
+    void discard();
+
+    // "<name>: <reason>" for the last failure.
+    QString errorString() const { return error; }
+
+private:
+    bool fail(const QString &name, const QString &reason);
+    void closeFile();
+
+    QString target;
+    QString partName; // the new file beside the target; empty for standard output
+    RecordingWriter writer;
+    QString error;
+};
+
+#endif // CSVOUTPUT_H

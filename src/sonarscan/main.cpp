@@ -1,0 +1,38 @@
+// sonarscan: scans with the sonar board from the command line, for scripts,
+// cron jobs and robots, writing the window's recordings and images.
+
+#include "scancontroller.h"
+#include "scanoptions.h"
+#include "signalwatcher.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    // The view draws into an image only; with no display to be had the
+    // program still starts. Set before the application picks a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sonarscan"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
+
+    ScanOptions options;
+    if (!options.parse(QCoreApplication::arguments()))
+        return ScanOptions::UsageError;
+
+    // Watched from before the handshake: a Ctrl-C during it ends the scan
+    // before its first shot.
+    SignalWatcher signalWatcher;
+    ScanController scan(options.settings());
+    QObject::connect(&signalWatcher, &SignalWatcher::received, &scan, &ScanController::interrupt);
+    QObject::connect(&scan, &ScanController::finished, &app, &QCoreApplication::exit);
+    if (!scan.prepare())
+        return scan.exitCode();
+    // From the event loop, so that a scan ending in its first shot ends it too.
+    QTimer::singleShot(0, &scan, &ScanController::start);
+    return app.exec();
+}

@@ -1,0 +1,78 @@
+#ifndef SCANCONTROLLER_H
+#define SCANCONTROLLER_H
+
+#include "boardemulator.h"
+#include "boardlink.h"
+#include "csvoutput.h"
+#include "progressline.h"
+#include "scanoptions.h"
+#include "sweeppath.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+class ScanPicture;
+
+// Carries out one scan: opens the device (or starts the demo board), greets
+// the board, then takes the shots as the window does, a servo move and a
+// measurement each, one every interval after the previous one's exchanges,
+// recording each as it is taken. The exit status tells how it went.
+class ScanController : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Status {
+        Complete = 0,
+        DeviceFailed = 1, // cannot open, no handshake, or lost mid-scan
+        MissingReplies = 3,
+        OutputFailed = 4,
+    };
+
+    explicit ScanController(const ScanSettings &settings, QObject *parent = nullptr);
+    ~ScanController() override;
+
+    // Everything before the first shot; false when the program is to end
+    // with exitCode() at once.
+    bool prepare();
+    // The first shot now, the rest from the event loop; finished() at the end.
+    void start();
+    // A stop signal: the scan ends after the shot in hand, the servo where it is.
+    void interrupt(int signalNumber);
+    int exitCode() const { return status; }
+
+signals:
+    void finished(int exitCode);
+
+private:
+    bool startDemoBoard();
+    bool openDevice(const QString &device);
+    void shoot();
+    void paceUp(); // the next shot an interval after now
+    void record(const QByteArray &reply);
+    void end(int exitStatus, const QString &message = QString());
+    void say(const QString &message);
+
+    ScanSettings settings;
+    // Declared before the link so that the board outlives the port talking to it.
+    BoardEmulator demoBoard;
+    BoardLink link;
+    CsvOutput csv;
+    std::unique_ptr<ScanPicture> picture;
+    ProgressLine progress;
+    SweepPath path;
+    QTimer pace;
+    std::chrono::steady_clock::time_point nextShot;
+    QElapsedTimer sinceFirstShot;
+    int viewAngle = 90; // the last angle the board acknowledged, where the view points
+    int shotsDone = 0;
+    int unanswered = 0;
+    int status = Complete;
+    bool ended = false;
+};
+
+#endif // SCANCONTROLLER_H

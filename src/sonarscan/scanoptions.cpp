@@ -1,0 +1,162 @@
+#include "scanoptions.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+const char Description[] =
+    "Skan z linii polecen: przemiatanie sektora albo pojedyncze strzaly pod jednym\n"
+    "katem, zapisane jako nagranie CSV okna sonarpanel i, na zyczenie, jako obraz\n"
+    "PNG taki, jaki zapisalby przycisk \"Zapisz\" po tych samych strzalach.\n"
+    "\n"
+    "Przyklady:\n"
+    "  sonarscan --demo --csv - | grep -v '^#'\n"
+    "  sonarscan --port /dev/ttyUSB0 --width 90 --csv room.csv --png room.png\n"
+    "  sonarscan --port /dev/ttyUSB0 --shots 5 --angle 30 --csv -\n"
+    "\n"
+    "Kod wyjscia: 0 kazdy strzal dostal pelna odpowiedz; 1 urzadzenia nie mozna\n"
+    "otworzyc, plytka nie odpowiada na inicjacje albo urzadzenie zniknelo w trakcie;\n"
+    "2 bledne polecenie; 3 niektore strzaly bez odpowiedzi (ich liczba na stderr);\n"
+    "4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143 SIGTERM, 129 SIGHUP).\n"
+    "Zebrane wiersze zostaja zawsze, a serwo tam, gdzie bylo.";
+
+// A bare name is looked up in /dev by the serial port, so a file of that name
+// in the working folder is named in full, as sonarpanel does.
+QString deviceToOpen(const QString &name)
+{
+    const QFileInfo file(name);
+    return file.isRelative() && file.exists() ? file.absoluteFilePath() : name;
+}
+
+} // namespace
+
+ScanOptions::ScanOptions()
+{
+    parser.setApplicationDescription(QString::fromLatin1(Description));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addOptions();
+}
+
+void ScanOptions::addOptions()
+{
+    parser.addOptions({
+        {"port", "Laczy sie z plytka na URZADZENIU, np. /dev/ttyUSB0.", "URZADZENIE"},
+        {"demo", "Skanuje symulowana plytke z przykladowym pokojem."},
+        {"scene", "Z --demo: pokoj z PLIKU zamiast przykladowego (format sonarboard).", "PLIK"},
+        {"sweep",
+         "Przemiatanie jak \"Seria\": od 90 stopni do konca sektora, do drugiego i z powrotem "
+         "do 90, 2 x SZEROKOSC + 1 strzalow (domyslnie)."},
+        {"width",
+         "Szerokosc sektora w stopniach, 40..180 (domyslnie 180); z --sector tez rysowana.",
+         "SZEROKOSC"},
+        {"shots", "Zamiast przemiatania N strzalow pod katem --angle, jak N razy \"Jeden\".", "N"},
+        {"angle", "Kat serwa dla --shots, 0..180 (domyslnie 90, na wprost).", "KAT"},
+        {"interval", "Przerwa po wymianach kazdego strzalu, 0..60000 ms (domyslnie 20, jak okno).",
+         "MS"},
+        {"csv",
+         "Zapisuje nagranie CSV, wiersz po wierszu; \"-\" to standardowe wyjscie. Wiersze ida do "
+         "nowego pliku obok PLIKU, ktory zastepuje PLIK na koncu skanu, takze po utracie "
+         "urzadzenia i po Ctrl-C; przy bledzie zapisu PLIK zostaje nietkniety.",
+         "PLIK"},
+        {"png",
+         "Na koncu zapisuje obraz widoku jak \"Zapisz\" w oknie (bez .png w nazwie dopisuje .png).",
+         "PLIK"},
+        {"grid", "Rysuje siatke odleglosci, jak pole \"siatka:\"."},
+        {"sector", "Rysuje sektor, jak pole \"widziany zakres kata\"."},
+        {"no-filter",
+         "Wylacza \"ograniczenie roznicy\": zostaja tez pomiary, ktorych lewy i prawy rozni 500 "
+         "jednostek lub wiecej."},
+        {"quiet", "Bez linii postepu (pokazywanej tylko, gdy stderr jest terminalem)."},
+    });
+}
+
+bool ScanOptions::parse(const QStringList &arguments)
+{
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (parser.isSet("help"))
+        parser.showHelp(0);
+    if (parser.isSet("version"))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(
+            QStringLiteral("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
+    for (const char *name :
+         {"port", "scene", "width", "shots", "angle", "interval", "csv", "png"}) {
+        if (parser.values(name).size() > 1)
+            return refuse(QStringLiteral("--%1 podano wiecej niz raz").arg(name));
+    }
+    values.grid = parser.isSet("grid");
+    values.sector = parser.isSet("sector");
+    values.filter = !parser.isSet("no-filter");
+    values.quiet = parser.isSet("quiet");
+    return readDevice() && readShots() && readOutputs() &&
+           readNumber("interval", 0, 60000, &values.intervalMs);
+}
+
+bool ScanOptions::readDevice()
+{
+    values.demo = parser.isSet("demo");
+    if (parser.isSet("port") && values.demo)
+        return refuse(QStringLiteral("--port i --demo wykluczaja sie"));
+    if (!parser.isSet("port") && !values.demo)
+        return refuse(QStringLiteral("podaj --port URZADZENIE albo --demo"));
+    if (parser.isSet("port") && parser.value("port").isEmpty())
+        return refuse(QStringLiteral("--port wymaga nazwy urzadzenia"));
+    if (parser.isSet("scene") && !values.demo)
+        return refuse(QStringLiteral("--scene dziala tylko z --demo"));
+    if (parser.isSet("port"))
+        values.device = deviceToOpen(parser.value("port"));
+    values.sceneFile = parser.value("scene");
+    return true;
+}
+
+bool ScanOptions::readShots()
+{
+    if (parser.isSet("sweep") && parser.isSet("shots"))
+        return refuse(QStringLiteral("--sweep i --shots wykluczaja sie"));
+    if (parser.isSet("angle") && !parser.isSet("shots"))
+        return refuse(QStringLiteral("--angle dziala tylko z --shots"));
+    values.sweep = !parser.isSet("shots");
+    return readNumber("width", 40, 180, &values.width) &&
+           (values.sweep || readNumber("shots", 1, 1000000, &values.shots)) &&
+           readNumber("angle", 0, 180, &values.angle);
+}
+
+bool ScanOptions::readOutputs()
+{
+    if (parser.isSet("csv") && parser.value("csv").isEmpty())
+        return refuse(QStringLiteral("--csv wymaga nazwy pliku albo -"));
+    if (parser.isSet("png") && parser.value("png").isEmpty())
+        return refuse(QStringLiteral("--png wymaga nazwy pliku"));
+    values.csvFile = parser.value("csv");
+    values.pngFile = parser.value("png");
+    return true;
+}
+
+// An option not given keeps the default already in *value.
+bool ScanOptions::readNumber(const QString &name, int least, int most, int *value)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int number = parser.value(name).toInt(&ok);
+    if (!ok || number < least || number > most)
+        return refuse(QStringLiteral("--%1 przyjmuje liczbe od %2 do %3, nie \"%4\"")
+                          .arg(name)
+                          .arg(least)
+                          .arg(most)
+                          .arg(parser.value(name).left(40)));
+    *value = number;
+    return true;
+}
+
+bool ScanOptions::refuse(const QString &message)
+{
+    std::fprintf(stderr, "sonarscan: %s (zobacz sonarscan --help)\n", qPrintable(message));
+    return false;
+}

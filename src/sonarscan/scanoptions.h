@@ -1,0 +1,56 @@
+#ifndef SCANOPTIONS_H
+#define SCANOPTIONS_H
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+// What one sonarscan run is to do, as read from its command line.
+struct ScanSettings
+{
+    QString device;    // --port, as the serial port is to open it
+    bool demo = false; // --demo: the emulated board instead of a device
+    QString sceneFile; // --scene, with --demo only; empty: the demo room
+    bool sweep = true; // false: --shots single shots at --angle
+    int width = 180;   // sector of the sweep, and of --sector, in degrees
+    int shots = 0;
+    int angle = 90;
+    int intervalMs = 20; // pause after each shot's exchanges
+    QString csvFile;     // "-": standard output; empty: no recording
+    QString pngFile;     // empty: no image
+    bool grid = false;   // the window's check boxes: "siatka:",
+    bool sector = false; // "widziany zakres kata",
+    bool filter = true;  // "ograniczenie roznicy"
+    bool quiet = false;
+
+    // Shots the scan takes: a sweep of width w ends after 2 w steps.
+    int totalShots() const { return sweep ? 2 * width + 1 : shots; }
+};
+
+// Reads sonarscan's command line. --help and --version end the process
+// there, as QCommandLineParser does; anything that cannot be carried out is a
+// usage error, told in one line with a pointer to --help.
+class ScanOptions
+{
+public:
+    static constexpr int UsageError = 2;
+
+    ScanOptions();
+
+    // False when the program is to end with UsageError.
+    bool parse(const QStringList &arguments);
+    const ScanSettings &settings() const { return values; }
+
+private:
+    void addOptions();
+    bool readDevice();
+    bool readShots();
+    bool readOutputs();
+    bool readNumber(const QString &name, int least, int most, int *value);
+    bool refuse(const QString &message);
+
+    QCommandLineParser parser;
+    ScanSettings values;
+};
+
+#endif // SCANOPTIONS_H

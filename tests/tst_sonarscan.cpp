@@ -1,0 +1,424 @@
+#include "boardemulator.h"
+#include "linkrig.h"
+#include "protocol.h"
+#include "recordingreader.h"
+#include "scene.h"
+#include "sweeppath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <pty.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+QProcess *startScan(const QStringList &arguments, QObject *parent,
+                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                    const std::function<void()> &inChild = {})
+{
+    auto *process = new QProcess(parent);
+    process->setProcessEnvironment(env);
+    if (inChild)
+        process->setChildProcessModifier(inChild);
+    process->start(QStringLiteral(SONARSCAN), arguments);
+    return process;
+}
+
+Run finish(QProcess *process)
+{
+    Run run;
+    if (!process->waitForFinished(60000))
+        process->kill();
+    process->waitForFinished();
+    if (process->exitStatus() == QProcess::NormalExit)
+        run.code = process->exitCode();
+    run.out = process->readAllStandardOutput();
+    run.err = QString::fromLocal8Bit(process->readAllStandardError());
+    return run;
+}
+
+Run scan(const QStringList &arguments, QObject *parent)
+{
+    return finish(startScan(arguments, parent));
+}
+
+QList<int> sweepAngles(int width)
+{
+    QList<int> angles;
+    SweepPath path(width);
+    for (;;) {
+        angles << path.angle();
+        if (path.atEnd())
+            return angles;
+        path.advance();
+    }
+}
+
+// Some twenty rows of a recording.
+constexpr rlim_t FileSizeLimit = 1500;
+
+QByteArray contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How the window is set as sonarscan's options say, through its own controls:
+// the slider moves only while "widziany zakres kata" is ticked.
+void setOptions(MainWindowImpl &window, const QStringList &options)
+{
+    const int widthAt = options.indexOf("--width");
+    const int width = widthAt < 0 ? 180 : options.at(widthAt + 1).toInt();
+    window.siatka->setChecked(options.contains("--grid"));
+    window.ograniczenie->setChecked(!options.contains("--no-filter"));
+    window.ograniczenie_serwa->setChecked(true);
+    window.obszar->setValue(width);
+    window.ograniczenie_serwa->setChecked(options.contains("--sector"));
+}
+
+QString saveFromWindow(MainWindowImpl &window, const QString &fileName)
+{
+    window.setSaveFileDialog([fileName](QWidget *, const QString &, const QString &,
+                                        const QString &) { return fileName; });
+    window.actionZapisz_jako->trigger();
+    return fileName;
+}
+
+} // namespace
+
+class tst_Sonarscan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void csvRows_data();
+    void csvRows();
+    void pngMatchesWindow_data();
+    void pngMatchesWindow();
+    void exitStatus_data();
+    void exitStatus();
+    void runsWithoutDisplay();
+    void progressLine_data();
+    void progressLine();
+};
+
+// The window under test may keep recordings: never in the user's documents.
+void tst_Sonarscan::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_Sonarscan::csvRows_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<int>>("angles");
+    QTest::addColumn<bool>("filter");
+
+    QTest::newRow("sweep") << QStringList{"--demo", "--sweep", "--csv", "-"} << sweepAngles(180)
+                           << true;
+    QTest::newRow("width 40") << QStringList{"--demo", "--width", "40", "--csv", "-"}
+                              << sweepAngles(40) << true;
+    QTest::newRow("shots") << QStringList{"--demo", "--shots", "5", "--angle", "30", "--csv", "-"}
+                           << QList<int>(5, 30) << true;
+    QTest::newRow("no filter") << QStringList{"--demo", "--shots", "3", "--no-filter", "--csv", "-"}
+                               << QList<int>(3, 90) << false;
+}
+
+// Every row is what the window records for the demo room's reply at its angle,
+// one shot every 20 ms.
+void tst_Sonarscan::csvRows()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<int>, angles);
+    QFETCH(bool, filter);
+
+    const Run run = scan(arguments, this);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(!run.err.contains("sonarscan") && !run.err.contains('\r'), qPrintable(run.err));
+    RecordingReader reader;
+    QVERIFY2(reader.parse(run.out), qPrintable(reader.errorString()));
+    QCOMPARE(reader.cutLine(), 0);
+    QVERIFY(reader.metadata().device.startsWith("/dev/pts/"));
+    QCOMPARE(reader.metadata().firmware, QStringLiteral("1.0"));
+    const QList<RecordingRow> &rows = reader.rows();
+    QCOMPARE(rows.size(), angles.size());
+
+    const Scene room = Scene::defaultRoom();
+    for (int i = 0; i < rows.size(); ++i) {
+        const RecordingRow &row = rows[i];
+        QCOMPARE(row.angle, angles[i]);
+        const auto [left, right] = room.ranges(angles[i]);
+        QCOMPARE(row.measured, true);
+        QCOMPARE(row.left, left);
+        QCOMPARE(row.right, right);
+        const RecordingRow expected = RecordingRow::measurement(0, row.angle, left, right, filter);
+        QCOMPARE(row.filter, filter);
+        QCOMPARE(row.plotted, expected.plotted);
+        QVERIFY(qAbs(row.position.x() - expected.position.x()) <= 0.0005);
+        QVERIFY(qAbs(row.position.y() - expected.position.y()) <= 0.0005);
+    }
+    QCOMPARE(rows.first().timeMs, 0);
+    // Whole milliseconds apart, each gap reads at least 19.
+    QVERIFY2(rows.last().timeMs >= 19 * (rows.size() - 1),
+             qPrintable(QString::number(rows.last().timeMs)));
+}
+
+void tst_Sonarscan::pngMatchesWindow_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("as the window starts") << QStringList();
+    QTest::newRow("grid, sector, width 90") << QStringList{"--grid", "--sector", "--width", "90"};
+    QTest::newRow("no filter, width 40 without its sector")
+        << QStringList{"--no-filter", "--width", "40", "--grid"};
+}
+
+namespace {
+
+// The demo room, but every third angle the right sensor reads 600 counts
+// more, which the difference test drops.
+std::pair<int, int> unevenRoom(int angle)
+{
+    static const Scene room = Scene::defaultRoom();
+    auto [left, right] = room.ranges(angle);
+    if (angle % 3 == 0 && right != RAW_OUT_OF_RANGE)
+        right = qMin(right + 600, RAW_OUT_OF_RANGE - 1);
+    return {left, right};
+}
+
+} // namespace
+
+// The same sweep of the same room, by the window and by sonarscan at once, each
+// against a board of its own: sonarscan's image is the one "Zapisz" writes,
+// pixel for pixel.
+void tst_Sonarscan::pngMatchesWindow()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    BoardEmulator scanBoard;
+    scanBoard.setRangeModel(&unevenRoom);
+    QVERIFY(scanBoard.start());
+    QProcess *process = startScan(
+        QStringList{"--port", scanBoard.portName(), "--png", dir.filePath("scan.png")} + options,
+        this);
+
+    BoardEmulator board;
+    board.setRangeModel(&unevenRoom);
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    setOptions(window, options);
+    rig::choose(window, board);
+    QVERIFY(rig::logLines(window).last().startsWith("Inicjacja powiodla sie"));
+    window.pomiar_seria->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.pomiar_seria->isEnabled(), 20000);
+    QCOMPARE(board.repliesSent(), 1 + 2 * (2 * window.obszar->value() + 1));
+    const QImage fromWindow(saveFromWindow(window, dir.filePath("window.png")));
+
+    const Run run = finish(process);
+    QCOMPARE(run.code, 0);
+    const QImage fromScan(dir.filePath("scan.png"));
+    QVERIFY(!fromWindow.isNull());
+    QCOMPARE(fromScan.size(), fromWindow.size());
+    QCOMPARE(fromScan.convertToFormat(QImage::Format_ARGB32),
+             fromWindow.convertToFormat(QImage::Format_ARGB32));
+}
+
+enum class Setup { NoDevice, SilentBoard, Vanishing, DroppingReplies, Usage, Interrupt, FullDisk };
+Q_DECLARE_METATYPE(Setup)
+
+void tst_Sonarscan::exitStatus_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("arguments"); // "@" is the board's device
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("replaced"); // the earlier CSV file gave way to the rows taken
+
+    QTest::newRow("no such device")
+        << Setup::NoDevice << QStringList{"--port", "@"} << 1 << "Powod: " << false;
+    QTest::newRow("silent board") << Setup::SilentBoard << QStringList{"--port", "@"} << 1
+                                  << "brak odpowiedzi na inicjacje" << false;
+    QTest::newRow("device vanishing mid-sweep")
+        << Setup::Vanishing << QStringList{"--port", "@"} << 1 << "Urzadzenie odlaczone po" << true;
+    QTest::newRow("board dropping replies")
+        << Setup::DroppingReplies << QStringList{"--port", "@", "--shots", "10"} << 3
+        << "sonarscan: 3 z 10 strzalow bez odpowiedzi\n"
+        << true;
+    QTest::newRow("usage error") << Setup::Usage << QStringList{"--demo", "--width", "30"} << 2
+                                 << "--width" << false;
+    QTest::newRow("disk full mid-sweep")
+        << Setup::FullDisk << QStringList{"--demo"} << 4 << "Nie mozna zapisac pliku " << false;
+    QTest::newRow("SIGINT") << Setup::Interrupt << QStringList{"--demo"} << 130 << "przerwano po"
+                            << true;
+}
+
+// Whatever ends the scan, the CSV file holds an earlier recording or a clean
+// one of the rows taken, and nothing half-written is left beside it.
+void tst_Sonarscan::exitStatus()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(bool, replaced);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csv = dir.filePath("room.csv");
+    const QByteArray earlier = "an earlier recording\n";
+    {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    BoardEmulator board;
+    board.setScene(Scene::defaultRoom());
+    if (setup == Setup::SilentBoard)
+        board.setFault(BoardEmulator::Fault::Silent);
+    if (setup == Setup::DroppingReplies) {
+        BoardEmulator::FaultSpec fault;
+        fault.kind = BoardEmulator::Fault::Silent;
+        fault.count = 3;
+        fault.command = CMD_MEASURE;
+        board.setFault(fault);
+    }
+    QVERIFY(board.start());
+    const QString device =
+        setup == Setup::NoDevice ? dir.filePath("ttyNoSuchBoard") : board.portName();
+    arguments.replaceInStrings(QRegularExpression("^@$"), device);
+    // A disk that fills up some rows into the scan, made by a file size limit
+    // on the child; the signal it raises is ignored, so the write fails instead.
+    const auto fillDisk = [] {
+        const struct rlimit limit = {FileSizeLimit, FileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+    };
+    QProcess *process = startScan(
+        arguments + QStringList{"--csv", csv}, this, QProcessEnvironment::systemEnvironment(),
+        setup == Setup::FullDisk ? std::function<void()>(fillDisk) : nullptr);
+
+    if (setup == Setup::Vanishing) {
+        QVERIFY(board.waitForReplies(1 + 2 * 30, 20000));
+        board.vanish();
+    }
+    if (setup == Setup::Interrupt) {
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(dir.path()).entryList(QDir::Files).size() == 2, 10000);
+        const QString part = dir.filePath(QDir(dir.path()).entryList({"room.csv.*"}).value(0));
+        QTRY_VERIFY_WITH_TIMEOUT(contents(part).count('\n') > 20, 10000);
+        QCOMPARE(::kill(process->processId(), SIGINT), 0);
+    }
+    const Run run = finish(process);
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    const QStringList lines =
+        run.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^sonarscan"));
+    if (code == 2)
+        QVERIFY2(lines.size() == 1 && lines.first().contains("--help"), qPrintable(run.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
+    if (!replaced) {
+        QCOMPARE(contents(csv), earlier);
+        return;
+    }
+    RecordingReader reader;
+    QVERIFY2(reader.read(csv), qPrintable(reader.errorMessage(csv)));
+    QCOMPARE(reader.cutLine(), 0);
+    const QList<RecordingRow> &rows = reader.rows();
+    QVERIFY(!rows.isEmpty());
+    if (setup == Setup::DroppingReplies) {
+        QCOMPARE(rows.size(), 10);
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i].measured, i >= 3);
+        return;
+    }
+    // A prefix of the sweep: the shot the device went with left no row.
+    QVERIFY(rows.size() < 361);
+    const QList<int> angles = sweepAngles(180);
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].angle, angles[i]);
+        QVERIFY(rows[i].measured);
+    }
+    QVERIFY2(run.err.contains(QStringLiteral(" po %1 z 361 strzalow").arg(rows.size())),
+             qPrintable(run.err));
+}
+
+// No display and no platform named: the offscreen platform, image and all.
+void tst_Sonarscan::runsWithoutDisplay()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    const QString png = dir.filePath("scan.png");
+    const Run run = finish(
+        startScan({"--demo", "--shots", "2", "--grid", "--png", png, "--csv", "-"}, this, env));
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out.count('\n'), 4 + 2);
+    QCOMPARE(QImage(png).size(), QSize(831, 561));
+}
+
+void tst_Sonarscan::progressLine_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("on a terminal") << false;
+    QTest::newRow("--quiet") << true;
+}
+
+// Standard error on a pseudo-terminal: the line is redrawn in place after
+// each shot, up to the last; --quiet leaves the terminal alone.
+void tst_Sonarscan::progressLine()
+{
+    QFETCH(bool, quiet);
+    int master = -1;
+    int slave = -1;
+    char name[128];
+    QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    QStringList arguments{"--demo", "--width", "40", "--interval", "0"};
+    if (quiet)
+        arguments << "--quiet";
+    auto *process = new QProcess(this);
+    process->setStandardErrorFile(QString::fromLocal8Bit(name));
+    process->start(QStringLiteral(SONARSCAN), arguments);
+    const Run run = finish(process);
+    ::close(slave);
+    QByteArray shown;
+    char buffer[4096];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    ::close(master);
+
+    QCOMPARE(run.code, 0);
+    if (quiet) {
+        QVERIFY2(!shown.contains("sonarscan"), shown.constData());
+        return;
+    }
+    QCOMPARE(shown.count("\r\033[Ksonarscan: "), 81);
+    QVERIFY2(shown.contains("\r\033[Ksonarscan: 1/81 strzalow, 1 %, uplynelo "), shown.constData());
+    QVERIFY2(shown.contains("\r\033[Ksonarscan: 81/81 strzalow, 100 %, uplynelo "),
+             shown.constData());
+    QVERIFY2(shown.endsWith(", zostalo 0.0 s\r\n"), shown.constData());
+}
+
+QTEST_MAIN(tst_Sonarscan)
+#include "tst_sonarscan.moc"
