@@ -60,9 +60,23 @@ void rysowanie::setPoint(int lewy, int prawy)
     // The stored point is the top-left corner of the 4 x 4 marker.
     points.append(markerCorner(*echo));
     pointAngles.append(-beamAngle);
+    if (gathering)
+        return;
     // A stale layer is rebuilt with this point by the next paint.
     if (pointLayerFits())
         drawMarkers(pointLayer, points.size() - 1);
+    update();
+}
+
+void rysowanie::beginPoints()
+{
+    gathering = true;
+}
+
+void rysowanie::endPoints()
+{
+    gathering = false;
+    pointLayer = QImage();
     update();
 }
 

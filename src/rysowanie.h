@@ -29,6 +29,11 @@ public:
     int currentAreaLimit() const { return areaLimit; }
     bool isAreaLimitEnabled() const { return areaLimitEnabled; }
 
+    // Between these, setPoint only stores: the markers are drawn once, all
+    // together, by the next paint, instead of one painter per point.
+    void beginPoints();
+    void endPoints();
+
 public slots:
     void setAngle(int degrees);
     void setPoint(int lewy, int prawy);
@@ -62,6 +67,7 @@ private:
     int differenceLimit = 2; // check state; non-zero enables the left/right test
     int areaLimit = 180;     // sector width in degrees
     bool areaLimitEnabled = false;
+    bool gathering = false; // between beginPoints() and endPoints()
     // Every marker drawn once, so that a paint costs the same however many
     // echoes have gathered; transparent elsewhere.
     QImage pointLayer;
