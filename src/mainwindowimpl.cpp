@@ -40,6 +40,13 @@ QString askOpenFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+// The device file behind a serial port's name, by the rule QSerialPort uses to
+// shorten it: "pts/3" is /dev/pts/3.
+QString deviceFile(const QString &portName)
+{
+    return portName.startsWith(QLatin1Char('/')) ? portName : QLatin1String("/dev/") + portName;
+}
+
 bool openWithDesktop(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
@@ -185,9 +192,11 @@ void MainWindowImpl::reportPortOpened()
     log(QStringLiteral("Port otwarty"));
     showStatus(QStringLiteral("Port otwarty"));
     shots->end();
-    shots->setDevice(link->portName());
+    shots->setDevice(deviceFile(link->portName()));
     shots->setFirmware(QString());
-    showTitle(link->portName());
+    // An opened recording stays in the title until the first live shot.
+    if (openedRecording.isEmpty())
+        showTitle(deviceFile(link->portName()));
     if (!inicjuj())
         log(QStringLiteral("Podlacz urzadzenie"));
 }
@@ -290,7 +299,7 @@ void MainWindowImpl::recordShot(const QByteArray &reply)
         shots->recordNoReply(angle, filter);
     if (!openedRecording.isEmpty()) {
         openedRecording.clear();
-        showTitle(link->portName());
+        showTitle(deviceFile(link->portName()));
     }
 }
 
