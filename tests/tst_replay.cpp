@@ -83,10 +83,12 @@ int differingPixels(const QImage &a, const QImage &b)
 
 // The rows of a 180-degree series in order: each at the angle of its shot,
 // with the raw pair the demo room gives there.
-void compareWithSweep(const QList<RecordingRow> &rows, qsizetype count)
+void compareWithSweep(const QList<RecordingRow> &rows, qsizetype count, int firstShot = 0)
 {
     const Scene room = Scene::defaultRoom();
     SweepPath path(180);
+    for (int i = 0; i < firstShot; ++i)
+        path.advance();
     for (qsizetype i = 0; i < count; ++i, path.advance()) {
         const RecordingRow &row = rows.at(i);
         QCOMPARE(row.angle, path.angle());
@@ -135,6 +137,7 @@ private slots:
     void filterStatesOfTheFile();
     void unwritableFolder();
     void recordingBounds();
+    void openDuringSweep();
     void saveRecordingAs();
     void recordingsFolder();
     void commandLine_data();
@@ -484,6 +487,46 @@ void tst_Replay::recordingBounds()
     for (const QString &file : files)
         rows << rowsOf(file);
     QCOMPARE(rows, QList<qsizetype>({2, 1, 3, 1}));
+
+    board->vanish();
+    QTRY_VERIFY(window->textEdit->toPlainText().endsWith(QLatin1String("Urzadzenie odlaczone")));
+    QVERIFY(!recorder->isRecording());
+}
+
+// Opening a recording mid-sweep leaves the sweep going; its next shot begins
+// a new recording, drawn over the opened one.
+void tst_Replay::openDuringSweep()
+{
+    const QString file = dir->filePath(QStringLiteral("old.csv"));
+    writeFile(file, QByteArray(RecordingHeader) +
+                        "\n0,90,5000,5000,425.000,425.000,1,1,0.000,420.750,\n");
+    startLive();
+    QString first;
+    int turns = 0;
+    connect(window.get(), &MainWindowImpl::rysuj_sonar, this, [&] {
+        // Between two shots, as a menu action comes.
+        if (++turns == 51) {
+            QTimer::singleShot(0, this, [&] {
+                first = window->recorder()->currentFile();
+                QVERIFY(window->openRecording(file));
+            });
+        }
+    });
+    runSeries(*window);
+    QCOMPARE(turns, 361);
+    const QString second = window->recorder()->currentFile();
+    QVERIFY(!second.isEmpty() && second != first);
+    RecordingReader before, after;
+    QVERIFY(before.read(first));
+    QVERIFY(after.read(second));
+    QCOMPARE(before.rows().size(), 51);
+    QCOMPARE(after.rows().size(), 310);
+    compareWithSweep(after.rows(), after.rows().size(), 51);
+    qsizetype plotted = 1; // the opened file's
+    for (const RecordingRow &row : after.rows())
+        plotted += row.plotted;
+    QCOMPARE(window->widget->storedPoints().size(), plotted);
+    QCOMPARE(window->widget->storedPoints().first(), QPoint(-2, -98));
 }
 
 void tst_Replay::saveRecordingAs()
