@@ -58,7 +58,8 @@ private:
     void drawHead(QPainter &painter) const;
     bool pointLayerFits() const;
     QImage markerLayer(qreal dpr) const;
-    void drawMarkers(QImage &layer, qsizetype first) const;
+    QList<qsizetype> latestDistinctMarkers() const;
+    void drawMarkers(QImage &layer, const QList<qsizetype> &which) const;
 
     int beamAngle = 0; // servo angle - 90
     QList<QPoint> points;
