@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <memory>
 
+Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
+
 namespace {
 
 const char ChildMode[] = "--sweep-and-report";
@@ -129,6 +131,8 @@ private slots:
     void init();
     void cleanup();
 
+    void shotsAsRows_data();
+    void shotsAsRows();
     void liveThenReopened();
     void killedMidSweep();
     void openFaults_data();
@@ -182,6 +186,62 @@ void tst_Replay::shoot(int times)
 {
     for (int i = 0; i < times; ++i)
         window->pomiar_jeden->click();
+}
+
+void tst_Replay::shotsAsRows_data()
+{
+    using Fault = BoardEmulator::Fault;
+    QTest::addColumn<BoardEmulator::FaultSpec>("fault");
+    QTest::addColumn<bool>("noEcho");
+    QTest::addColumn<bool>("measured");
+    QTest::addColumn<bool>("plotted");
+
+    const auto onMeasure = [](Fault kind, const QByteArray &frame = QByteArray()) {
+        BoardEmulator::FaultSpec spec;
+        spec.kind = kind;
+        spec.frame = frame;
+        spec.command = CMD_MEASURE;
+        return spec;
+    };
+    QTest::newRow("full reply") << onMeasure(Fault::None) << false << true << true;
+    QTest::newRow("no echo on the left") << onMeasure(Fault::None) << true << true << false;
+    QTest::newRow("ST_RETRY") << onMeasure(Fault::Retry) << false << false << false;
+    QTest::newRow("short reply") << onMeasure(Fault::Fixed, QByteArray::fromHex("AA0037")) << false
+                                 << false << false;
+}
+
+// One row per shot that reaches the display, at the angle the board last
+// acknowledged, plotted exactly when the view stores a point.
+void tst_Replay::shotsAsRows()
+{
+    QFETCH(BoardEmulator::FaultSpec, fault);
+    QFETCH(bool, noEcho);
+    QFETCH(bool, measured);
+    QFETCH(bool, plotted);
+
+    const Scene room = Scene::defaultRoom();
+    if (noEcho)
+        board->setRangeModel([&room](int angle) {
+            return std::pair<int, int>(RAW_OUT_OF_RANGE, room.ranges(angle).second);
+        });
+    board->setFault(fault);
+    startLive();
+    window->dial_kat->setValue(120);
+    shoot();
+
+    RecordingReader reader;
+    const QString file = window->recorder()->currentFile();
+    QVERIFY2(reader.read(file), qPrintable(reader.errorMessage(file)));
+    QCOMPARE(reader.rows().size(), 1);
+    const RecordingRow &row = reader.rows().first();
+    QCOMPARE(row.angle, 120);
+    QCOMPARE(row.measured, measured);
+    if (measured) {
+        QCOMPARE(row.left, noEcho ? RAW_OUT_OF_RANGE : room.ranges(120).first);
+        QCOMPARE(row.right, room.ranges(120).second);
+    }
+    QCOMPARE(row.plotted, plotted);
+    QCOMPARE(window->widget->storedPoints().size(), qsizetype(plotted));
 }
 
 // The whole path: live sweep to file, file back to the same picture.
