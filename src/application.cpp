@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "mainwindowimpl.h"
+#include "recorder.h"
 #include "scene.h"
 #include "signalwatcher.h"
 #include "version.h"
@@ -30,7 +31,14 @@ Application::Application(QObject *parent)
                  QStringLiteral("URZADZENIE")),
       demoOption(QStringLiteral("demo"),
                  QStringLiteral("Uruchamia symulowana plytke z przykladowym pokojem i laczy sie "
-                                "z nia."))
+                                "z nia.")),
+      openOption(QStringLiteral("open"), QStringLiteral("Otwiera nagranie PLIK po starcie."),
+                 QStringLiteral("PLIK")),
+      recordingsOption(QStringLiteral("recordings"),
+                       QStringLiteral("Zapisuje nagrania w folderze FOLDER (domyslnie "
+                                      "Dokumenty/sonarpanel)."),
+                       QStringLiteral("FOLDER")),
+      noRecordOption(QStringLiteral("no-record"), QStringLiteral("Nie zapisuje nagran."))
 {
     QCoreApplication::setApplicationName(QStringLiteral("sonarpanel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
@@ -40,6 +48,9 @@ Application::Application(QObject *parent)
     parser.addVersionOption();
     parser.addOption(portOption);
     parser.addOption(demoOption);
+    parser.addOption(openOption);
+    parser.addOption(recordingsOption);
+    parser.addOption(noRecordOption);
 }
 
 Application::~Application() = default;
@@ -52,8 +63,15 @@ bool Application::start(const QStringList &arguments)
         return false;
 
     mainWindow = std::make_unique<MainWindowImpl>();
+    setUpRecording();
     mainWindow->show();
     connect(qApp, &QApplication::lastWindowClosed, this, &QCoreApplication::quit);
+    // Before the port, so that the picture from the file is there when it opens.
+    if (!recording.isEmpty()) {
+        QTimer::singleShot(0, mainWindow.get(), [window = mainWindow.get(), name = recording] {
+            window->openRecording(name);
+        });
+    }
     if (!device.isEmpty()) {
         QTimer::singleShot(0, mainWindow.get(),
                            [window = mainWindow.get(), name = device, about = deviceDescription] {
@@ -80,7 +98,28 @@ bool Application::readCommandLine(const QStringList &arguments)
         return refuse(2, QStringLiteral("--port i --demo wykluczaja sie"));
     if (parser.isSet(portOption))
         device = deviceToOpen(ports.first());
+    for (const QCommandLineOption *option : {&openOption, &recordingsOption}) {
+        const QString name = option->names().first();
+        const QStringList values = parser.values(*option);
+        if (values.size() > 1)
+            return refuse(2, QStringLiteral("--%1 podano wiecej niz raz").arg(name));
+        if (parser.isSet(*option) && values.first().isEmpty())
+            return refuse(2, QStringLiteral("--%1 wymaga nazwy").arg(name));
+    }
+    recording = parser.value(openOption);
+    recordingsFolder = parser.isSet(recordingsOption)
+                           ? QFileInfo(parser.value(recordingsOption)).absoluteFilePath()
+                           : Recorder::defaultFolder();
     return true;
+}
+
+// With --no-record the folder is still the one "Otworz folder nagran" shows.
+void Application::setUpRecording()
+{
+    if (parser.isSet(noRecordOption))
+        mainWindow->recorder()->setFolder(recordingsFolder);
+    else
+        mainWindow->setRecordingFolder(recordingsFolder);
 }
 
 bool Application::startDemoBoard()

@@ -36,14 +36,20 @@ public:
 private:
     bool readCommandLine(const QStringList &arguments);
     bool startDemoBoard();
+    void setUpRecording();
     bool refuse(int exitStatus, const QString &message);
     void shutDown();
 
     QCommandLineParser parser;
     const QCommandLineOption portOption;
     const QCommandLineOption demoOption;
+    const QCommandLineOption openOption;
+    const QCommandLineOption recordingsOption;
+    const QCommandLineOption noRecordOption;
     QString device;
     QString deviceDescription; // the port list's tooltip for the device
+    QString recording;         // --open
+    QString recordingsFolder;
     int status = 0;
     // Declared before the window so that the board outlives the port talking to it.
     BoardEmulator demoBoard;

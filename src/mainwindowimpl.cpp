@@ -2,12 +2,19 @@
 
 #include "portlist.h"
 #include "protocol.h"
+#include "recorder.h"
+#include "recordingreader.h"
 #include "statusreadout.h"
 #include "viewscale.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSerialPortInfo>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -27,13 +34,33 @@ QString askSaveFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
+QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+// The device file behind a serial port's name, by the rule QSerialPort uses to
+// shorten it: "pts/3" is /dev/pts/3.
+QString deviceFile(const QString &portName)
+{
+    return portName.startsWith(QLatin1Char('/')) ? portName : QLatin1String("/dev/") + portName;
+}
+
+bool openWithDesktop(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
 } // namespace
 
 MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), saveFileDialog(&askSaveFileName)
+    : QMainWindow(parent, flags), saveFileDialog(&askSaveFileName),
+      openFileDialog(&askOpenFileName), urlOpener(&openWithDesktop)
 {
     setupUi(this);
     resize(size().expandedTo(minimumSizeHint()));
+    showTitle(QString());
 
     timer.setInterval(SweepIntervalMs);
     timer.setSingleShot(false);
@@ -47,6 +74,10 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
     statusbar->addPermanentWidget(readout);
     readout->followSeries(pomiar_seria, progressBar);
     toolBar->insertAction(actionDisconnect, actionConnect);
+    // Off until given a folder, so that a window made by a test or a tool
+    // writes nowhere by itself.
+    shots = new Recorder(this);
+    shots->setEnabled(false);
     connectSignals();
 }
 
@@ -55,6 +86,22 @@ MainWindowImpl::~MainWindowImpl() = default;
 void MainWindowImpl::setSaveFileDialog(SaveFileDialog dialog)
 {
     saveFileDialog = std::move(dialog);
+}
+
+void MainWindowImpl::setOpenFileDialog(OpenFileDialog dialog)
+{
+    openFileDialog = std::move(dialog);
+}
+
+void MainWindowImpl::setUrlOpener(UrlOpener opener)
+{
+    urlOpener = std::move(opener);
+}
+
+void MainWindowImpl::setRecordingFolder(const QString &folder)
+{
+    shots->setFolder(folder);
+    shots->setEnabled(true);
 }
 
 void MainWindowImpl::choosePort(const QString &device, const QString &description)
@@ -89,6 +136,13 @@ void MainWindowImpl::connectSignals()
     connect(link, &BoardLink::message, this, &MainWindowImpl::log);
     connect(link, &BoardLink::deviceLost, this, &MainWindowImpl::handleDeviceLost);
     connect(this, &MainWindowImpl::rysuj_sonar, readout, &StatusReadout::showServo);
+    connect(actionWyczysc, &QAction::triggered, shots, &Recorder::end);
+    connect(shots, &Recorder::failed, this, &MainWindowImpl::reportRecordingFailure);
+    connect(actionOtworzNagranie, &QAction::triggered, this, &MainWindowImpl::askForRecording);
+    connect(actionZapiszNagranie, &QAction::triggered, this, &MainWindowImpl::saveRecordingAs);
+    connect(actionFolderNagran, &QAction::triggered, this, &MainWindowImpl::showRecordingsFolder);
+    connect(actionZapiszObraz, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
+    connect(actionZakoncz, &QAction::triggered, this, &QWidget::close);
 }
 
 // --- Serial line -----------------------------------------------------------
@@ -128,6 +182,7 @@ void MainWindowImpl::handleDeviceLost()
 {
     log(QStringLiteral("Urzadzenie odlaczone"));
     showStatus(QStringLiteral("Urzadzenie odlaczone"));
+    shots->end();
     if (!pomiar_seria->isEnabled())
         pomiar_stop();
 }
@@ -136,6 +191,12 @@ void MainWindowImpl::reportPortOpened()
 {
     log(QStringLiteral("Port otwarty"));
     showStatus(QStringLiteral("Port otwarty"));
+    shots->end();
+    shots->setDevice(deviceFile(link->portName()));
+    shots->setFirmware(QString());
+    // An opened recording stays in the title until the first live shot.
+    if (openedRecording.isEmpty())
+        showTitle(deviceFile(link->portName()));
     if (!inicjuj())
         log(QStringLiteral("Podlacz urzadzenie"));
 }
@@ -149,6 +210,7 @@ void MainWindowImpl::closePort()
     } else {
         log(QStringLiteral("Port zamkniety"));
         showStatus(QStringLiteral("Port zamkniety"));
+        shots->end();
     }
 }
 
@@ -182,9 +244,10 @@ bool MainWindowImpl::inicjuj()
     const QVersionNumber version = link->initialise();
     if (version.isNull())
         return false;
-    log(QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1.%2")
-            .arg(version.majorVersion())
-            .arg(version.minorVersion()));
+    const QString firmware =
+        QStringLiteral("%1.%2").arg(version.majorVersion()).arg(version.minorVersion());
+    log(QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1").arg(firmware));
+    shots->setFirmware(firmware);
     return true;
 }
 
@@ -216,10 +279,28 @@ void MainWindowImpl::showMeasurement(const QByteArray &reply)
     if (!protocol::measurementAnswered(reply)) {
         showResultsStale(true);
         showStatus(QStringLiteral("Brak odpowiedzi na pomiar"));
-        return;
+    } else {
+        showResultsStale(false);
+        wyswietl_wyniki(protocol::leftRange(reply), protocol::rightRange(reply));
     }
-    showResultsStale(false);
-    wyswietl_wyniki(protocol::leftRange(reply), protocol::rightRange(reply));
+    recordShot(reply);
+}
+
+// At the beam angle and with the difference test the view has just used, so
+// that the row says what the view made of the shot.
+void MainWindowImpl::recordShot(const QByteArray &reply)
+{
+    const int angle = widget->currentBeamAngle() + 90;
+    const bool filter = widget->currentDifferenceLimit() != 0;
+    if (protocol::measurementAnswered(reply))
+        shots->recordMeasurement(angle, protocol::leftRange(reply), protocol::rightRange(reply),
+                                 filter);
+    else
+        shots->recordNoReply(angle, filter);
+    if (!openedRecording.isEmpty()) {
+        openedRecording.clear();
+        showTitle(deviceFile(link->portName()));
+    }
 }
 
 // Greyed, the last distances still read as what they were, not as news.
@@ -245,12 +326,17 @@ void MainWindowImpl::pomiar1()
 
 void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
 {
+    showDistances(lewy, prawy);
+    if (lewy != RAW_OUT_OF_RANGE && prawy != RAW_OUT_OF_RANGE)
+        emit rysuj_punkt(lewy, prawy);
+}
+
+void MainWindowImpl::showDistances(int lewy, int prawy)
+{
     showRange(progresR, label_prawy, prawy, "Prawy: %3.1f cm", "Prawy: poza zakresem!",
               "Prawy: %1.2f m");
     showRange(progresL, label_lewy, lewy, "Lewy: %3.1f cm", "Lewy: poza zakresem!",
               "Lewy: %1.2f m");
-    if (lewy != RAW_OUT_OF_RANGE && prawy != RAW_OUT_OF_RANGE)
-        emit rysuj_punkt(lewy, prawy);
 }
 
 // The products are carried in double, each rounded once, and printed by the C
@@ -353,4 +439,130 @@ void MainWindowImpl::reportExportFailure(const QString &fileName)
 {
     log(QStringLiteral("Nie mozna zapisac pliku %1").arg(fileName));
     showStatus(QStringLiteral("Nie mozna zapisac pliku"));
+}
+
+// --- Recordings ------------------------------------------------------------------
+
+void MainWindowImpl::reportRecordingFailure(const QString &reason)
+{
+    log(QStringLiteral("Nie mozna zapisac nagrania: %1").arg(reason));
+    showStatus(QStringLiteral("Nie mozna zapisac nagrania"));
+}
+
+void MainWindowImpl::askForRecording()
+{
+    const QString fileName = openFileDialog(this, QStringLiteral("Otworz nagranie"),
+                                            shots->folder(), QStringLiteral("Nagrania (*.csv)"));
+    if (!fileName.isEmpty())
+        openRecording(fileName);
+}
+
+bool MainWindowImpl::openRecording(const QString &fileName)
+{
+    RecordingReader reader;
+    if (!reader.read(fileName)) {
+        log(reader.errorMessage(fileName));
+        showStatus(QStringLiteral("Nie mozna otworzyc nagrania"));
+        return false;
+    }
+    if (reader.cutLine() != 0)
+        log(reader.cutNote());
+    actionWyczysc->trigger();
+    replay(reader.rows());
+    openedRecording = fileName;
+    showTitle(QFileInfo(fileName).fileName());
+    return true;
+}
+
+// Through the view's own slots, as the live shots reached it, so that the view
+// makes every point itself; the difference test then follows the check box again.
+void MainWindowImpl::replay(const QList<RecordingRow> &rows)
+{
+    widget->beginPoints();
+    for (const RecordingRow &row : rows) {
+        widget->setAngle(row.angle);
+        widget->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);
+        if (row.measured && row.left != RAW_OUT_OF_RANGE && row.right != RAW_OUT_OF_RANGE)
+            widget->setPoint(row.left, row.right);
+    }
+    widget->endPoints();
+    widget->ogranicz(ograniczenie->checkState());
+
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->measured) {
+            showDistances(row->left, row->right);
+            break;
+        }
+    }
+    if (!rows.isEmpty())
+        showResultsStale(!rows.last().measured);
+}
+
+// The recording the view shows: an opened one, or else the latest live one.
+QString MainWindowImpl::recordingToSave() const
+{
+    return openedRecording.isEmpty() ? shots->lastFile() : openedRecording;
+}
+
+void MainWindowImpl::saveRecordingAs()
+{
+    const QString source = recordingToSave();
+    if (source.isEmpty()) {
+        showStatus(QStringLiteral("Nie ma jeszcze pomiarow"));
+        return;
+    }
+    const QString target =
+        saveFileDialog(this, QStringLiteral("Zapisz nagranie jako"), QFileInfo(source).fileName(),
+                       QStringLiteral("Nagrania (*.csv)"));
+    if (target.isEmpty())
+        return;
+    QString reason;
+    if (!copyFile(source, target, &reason)) {
+        log(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(target, reason));
+        showStatus(QStringLiteral("Nie mozna zapisac pliku"));
+    }
+}
+
+// Whole or not at all: an earlier file of the target's name stays as it was on
+// any failure. The file the recorder writes to is never replaced, as its
+// further rows would go to the replaced copy.
+bool MainWindowImpl::copyFile(const QString &from, const QString &to, QString *reason)
+{
+    const QString canonical = QFileInfo(from).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == QFileInfo(to).canonicalFilePath())
+        return true;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *reason = source.errorString();
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        *reason = source.errorString();
+        return false;
+    }
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
+        !target.commit()) {
+        *reason = target.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Made first, so that the file manager has a folder to show before the first
+// recording.
+void MainWindowImpl::showRecordingsFolder()
+{
+    const QString folder = shots->folder();
+    if (!QDir().mkpath(folder) || !urlOpener(QUrl::fromLocalFile(folder))) {
+        log(QStringLiteral("Nie mozna otworzyc folderu %1").arg(folder));
+        showStatus(QStringLiteral("Nie mozna otworzyc folderu nagran"));
+    }
+}
+
+void MainWindowImpl::showTitle(const QString &subject)
+{
+    const QString program = QStringLiteral("sonarpanel");
+    setWindowTitle(subject.isEmpty() ? program : program + QStringLiteral(" \u2014 ") + subject);
 }

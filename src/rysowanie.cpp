@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPalette>
 #include <QSaveFile>
+#include <QSet>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -19,6 +21,21 @@ namespace {
 QPen cosmeticPen(const QColor &colour)
 {
     return QPen(colour, 0);
+}
+
+// A marker as drawn: its corner and its rotation.
+struct MarkerKey
+{
+    int x, y, angle;
+    bool operator==(const MarkerKey &other) const
+    {
+        return x == other.x && y == other.y && angle == other.angle;
+    }
+};
+
+size_t qHash(const MarkerKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.x, key.y, key.angle);
 }
 
 int roundHalfUp(double v)
@@ -60,9 +77,23 @@ void rysowanie::setPoint(int lewy, int prawy)
     // The stored point is the top-left corner of the 4 x 4 marker.
     points.append(markerCorner(*echo));
     pointAngles.append(-beamAngle);
+    if (gathering)
+        return;
     // A stale layer is rebuilt with this point by the next paint.
     if (pointLayerFits())
-        drawMarkers(pointLayer, points.size() - 1);
+        drawMarkers(pointLayer, {points.size() - 1});
+    update();
+}
+
+void rysowanie::beginPoints()
+{
+    gathering = true;
+}
+
+void rysowanie::endPoints()
+{
+    gathering = false;
+    pointLayer = QImage();
     update();
 }
 
@@ -219,19 +250,38 @@ QImage rysowanie::markerLayer(qreal dpr) const
         return layer;
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
-    drawMarkers(layer, 0);
+    drawMarkers(layer, latestDistinctMarkers());
     return layer;
+}
+
+// A marker drawn again over itself changes no pixel, and each pixel takes the
+// colour of the latest marker over it; so drawing each distinct marker once,
+// where it last comes in the order, gives the very same layer. Sweeps of a
+// room that stays still repeat a few hundred markers over and over.
+QList<qsizetype> rysowanie::latestDistinctMarkers() const
+{
+    QSet<MarkerKey> seen;
+    QList<qsizetype> latest;
+    for (qsizetype i = points.size(); i-- > 0;) {
+        const MarkerKey key{points[i].x(), points[i].y(), pointAngles[i]};
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        latest.append(i);
+    }
+    std::reverse(latest.begin(), latest.end());
+    return latest;
 }
 
 // Each marker is a disc 4 pixels across whose top-left corner is the stored
 // point, in the beam's frame at the time of the measurement.
-void rysowanie::drawMarkers(QImage &layer, qsizetype first) const
+void rysowanie::drawMarkers(QImage &layer, const QList<qsizetype> &which) const
 {
     QPainter painter(&layer);
     painter.setPen(cosmeticPen(Qt::red));
     painter.setBrush(QColor(Qt::yellow));
     const QPoint o = origin();
-    for (qsizetype i = first; i < points.size(); ++i) {
+    for (const qsizetype i : which) {
         painter.resetTransform();
         painter.translate(o);
         painter.rotate(pointAngles[i]);

@@ -29,6 +29,11 @@ public:
     int currentAreaLimit() const { return areaLimit; }
     bool isAreaLimitEnabled() const { return areaLimitEnabled; }
 
+    // Between these, setPoint only stores: the markers are drawn once, all
+    // together, by the next paint, instead of one painter per point.
+    void beginPoints();
+    void endPoints();
+
 public slots:
     void setAngle(int degrees);
     void setPoint(int lewy, int prawy);
@@ -53,7 +58,8 @@ private:
     void drawHead(QPainter &painter) const;
     bool pointLayerFits() const;
     QImage markerLayer(qreal dpr) const;
-    void drawMarkers(QImage &layer, qsizetype first) const;
+    QList<qsizetype> latestDistinctMarkers() const;
+    void drawMarkers(QImage &layer, const QList<qsizetype> &which) const;
 
     int beamAngle = 0; // servo angle - 90
     QList<QPoint> points;
@@ -62,6 +68,7 @@ private:
     int differenceLimit = 2; // check state; non-zero enables the left/right test
     int areaLimit = 180;     // sector width in degrees
     bool areaLimitEnabled = false;
+    bool gathering = false; // between beginPoints() and endPoints()
     // Every marker drawn once, so that a paint costs the same however many
     // echoes have gathered; transparent elsewhere.
     QImage pointLayer;

@@ -14,6 +14,7 @@ private slots:
     void shownInToolTips_data();
     void shownInToolTips();
     void saveKey();
+    void openAndQuitKeys();
     void seriesAndStopKeys();
     void clearKey();
     void spaceOnJeden();
@@ -67,6 +68,9 @@ void TestKeyboard::shownInToolTips_data()
     QTest::newRow("Zapisz") << "actionZapisz_jako" << QKeySequence("Ctrl+S") << "Zapisz (Ctrl+S)";
     QTest::newRow("Stop") << "actionStop" << QKeySequence(Qt::Key_Escape) << "Stop (Esc)";
     QTest::newRow("Wyczysc") << "actionWyczysc" << QKeySequence("Ctrl+L") << "Wyczysc (Ctrl+L)";
+    QTest::newRow("Otworz nagranie") << "actionOtworzNagranie" << QKeySequence("Ctrl+O")
+                                     << "Otworz nagranie (Ctrl+O)";
+    QTest::newRow("Zakoncz") << "actionZakoncz" << QKeySequence("Ctrl+Q") << "Zakoncz (Ctrl+Q)";
     QTest::newRow("Seria") << "pomiar_seria" << QKeySequence(Qt::Key_F5) << "Seria (F5)";
     // Space presses whichever button has focus; the button carries no shortcut of its own.
     QTest::newRow("Jeden") << "pomiar_jeden" << QKeySequence() << "Jeden (Spacja)";
@@ -93,6 +97,19 @@ void TestKeyboard::saveKey()
     });
     press(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(asked, 1);
+}
+
+void TestKeyboard::openAndQuitKeys()
+{
+    int asked = 0;
+    window->setOpenFileDialog([&](QWidget *, const QString &, const QString &, const QString &) {
+        ++asked;
+        return QString();
+    });
+    press(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(asked, 1);
+    press(Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
 }
 
 void TestKeyboard::seriesAndStopKeys()

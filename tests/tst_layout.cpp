@@ -140,8 +140,14 @@ void tst_layout::windowFrame()
     QCOMPARE(w->menuBar(), ui.menubar);
     QCOMPARE(w->statusBar(), ui.statusbar);
     QCOMPARE(w->toolBarArea(ui.toolBar), Qt::TopToolBarArea);
-    // An empty strip: there is no menu to reach any action from.
-    QVERIFY(ui.menubar->actions().isEmpty());
+    // One menu, "Plik", for the recordings and the window.
+    QCOMPARE(ui.menubar->actions(), QList<QAction *>{ui.menuPlik->menuAction()});
+    QCOMPARE(ui.menuPlik->title(), QStringLiteral("Plik"));
+    QStringList items;
+    for (QAction *action : ui.menuPlik->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(items, (QStringList{"Otworz nagranie...", "Zapisz nagranie jako...",
+                                 "Otworz folder nagran", "-", "Zapisz obraz...", "-", "Zakoncz"}));
     QCOMPARE(ui.menubar->geometry(), QRect(0, 0, 1100, 35));
 }
 

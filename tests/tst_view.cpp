@@ -740,6 +740,20 @@ void tst_View::layerMatchesDirectDrawing_data()
         v.wyczysc();
         addEchoes(v, 7);
     });
+    // Markers repeated with others drawn over them in between, the layer
+    // built once: the latest of each repeat is the one on top.
+    QTest::newRow("repeated, gathered in a batch") << ViewAction([](rysowanie &v) {
+        paintOnce(v);
+        v.beginPoints();
+        for (const int shift : {0, 7, 0, 3, 7})
+            addEchoes(v, shift);
+        v.endPoints();
+    });
+    QTest::newRow("repeated, resized") << ViewAction([](rysowanie &v) {
+        for (const int shift : {7, 0, 7})
+            addEchoes(v, shift);
+        v.resize(700, 500);
+    });
 }
 
 // The picture with its echoes kept in a layer equals the picture with every
