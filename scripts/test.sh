@@ -8,7 +8,7 @@
 # With CI=true compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh python3-pandas # read_recording.py
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 if [ "${1:-}" = "--sanitize" ]; then

@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""A recording reads as it is in pandas, and in numpy once the metadata lines
+are skipped: a 40-degree demo sweep taken with sonarscan."""
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import numpy
+import pandas
+
+sonarscan = sys.argv[1]
+with tempfile.TemporaryDirectory() as folder:
+    path = Path(folder) / "room.csv"
+    subprocess.run([sonarscan, "--demo", "--width", "40", "--quiet", "--csv", str(path)],
+                   check=True, env={"QT_QPA_PLATFORM": "offscreen", "PATH": "/usr/bin:/bin"})
+    columns = ["time_ms", "angle_deg", "left_raw", "right_raw", "left_mm", "right_mm",
+               "filter", "plotted", "x_mm", "y_mm", "note"]
+
+    frame = pandas.read_csv(path, comment="#")
+    assert list(frame.columns) == columns, list(frame.columns)
+    assert len(frame) == 81, len(frame)
+    assert frame["angle_deg"].iloc[0] == 90 and frame["time_ms"].iloc[0] == 0
+    assert frame["left_mm"].dtype == float and frame["y_mm"].dtype == float
+    assert abs(frame["y_mm"].iloc[0] - 1198.5) < 1e-9, frame["y_mm"].iloc[0]
+    assert frame["note"].isna().all()
+
+    # genfromtxt takes its names from the first line, comment or not.
+    table = numpy.genfromtxt(path, delimiter=",", names=True, comments="#", skip_header=3)
+    assert list(table.dtype.names) == columns, table.dtype.names
+    assert len(table) == 81 and table["angle_deg"][0] == 90
+print("pandas and numpy read the recording")
