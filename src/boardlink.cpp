@@ -11,17 +11,6 @@ constexpr int ReadAttempts = 20; // read attempts for one reply
 constexpr int ReadTimeoutMs = 30;
 constexpr int InputLimit = 4096; // bytes held from the line at any time
 
-// The file the serial port opens for a name: the toolkit looks a bare name up
-// in /dev. Port information exists only for devices that are there, not for
-// the one tried.
-QString deviceFile(const QString &portName)
-{
-    const bool path = portName.startsWith(QLatin1Char('/')) ||
-                      portName.startsWith(QLatin1String("./")) ||
-                      portName.startsWith(QLatin1String("../"));
-    return path ? portName : QLatin1String("/dev/") + portName;
-}
-
 } // namespace
 
 QStringList BoardLink::OpenResult::explanation() const
@@ -76,11 +65,22 @@ BoardLink::OpenResult BoardLink::openAsSet()
     result.opened = port->isOpen();
     if (result.opened)
         return result;
-    result.device = deviceFile(port->portName());
+    result.device = deviceFile();
     result.reason = port->errorString();
     if (port->error() == QSerialPort::PermissionError)
         result.permissionGroup = QFileInfo(result.device).group();
     return result;
+}
+
+// The toolkit looks a bare name up in /dev, and shortens a /dev path to the
+// bare name. Port information exists only for devices that are there, not
+// for the one tried.
+QString BoardLink::deviceFile() const
+{
+    const QString name = port->portName();
+    const bool path = name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./")) ||
+                      name.startsWith(QLatin1String("../"));
+    return path ? name : QLatin1String("/dev/") + name;
 }
 
 void BoardLink::close()

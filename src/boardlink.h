@@ -38,6 +38,8 @@ public:
     bool isOpen() const;
     void setPortName(const QString &device);
     QString portName() const;
+    // The device file the port name stands for, such as /dev/pts/3 for "pts/3".
+    QString deviceFile() const;
 
     // One request written to the board; the stale input goes first.
     void send(unsigned char command, unsigned char argument);

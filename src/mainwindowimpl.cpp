@@ -40,13 +40,6 @@ QString askOpenFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-// The device file behind a serial port's name, by the rule QSerialPort uses to
-// shorten it: "pts/3" is /dev/pts/3.
-QString deviceFile(const QString &portName)
-{
-    return portName.startsWith(QLatin1Char('/')) ? portName : QLatin1String("/dev/") + portName;
-}
-
 bool openWithDesktop(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
@@ -192,11 +185,11 @@ void MainWindowImpl::reportPortOpened()
     log(QStringLiteral("Port otwarty"));
     showStatus(QStringLiteral("Port otwarty"));
     shots->end();
-    shots->setDevice(deviceFile(link->portName()));
+    shots->setDevice(link->deviceFile());
     shots->setFirmware(QString());
     // An opened recording stays in the title until the first live shot.
     if (openedRecording.isEmpty())
-        showTitle(deviceFile(link->portName()));
+        showTitle(link->deviceFile());
     if (!inicjuj())
         log(QStringLiteral("Podlacz urzadzenie"));
 }
@@ -299,7 +292,7 @@ void MainWindowImpl::recordShot(const QByteArray &reply)
         shots->recordNoReply(angle, filter);
     if (!openedRecording.isEmpty()) {
         openedRecording.clear();
-        showTitle(deviceFile(link->portName()));
+        showTitle(link->deviceFile());
     }
 }
 
