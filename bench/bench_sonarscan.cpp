@@ -75,7 +75,8 @@ Outcome runOnce(const QByteArrayList &arguments)
 
 // The fastest of a few runs: the floor is what the program can reach, and a
 // slower run measures the machine's other load.
-bool report(const char *what, const QByteArrayList &arguments)
+// A goal of 0: the figure is reported beside the goal of the plain sweep.
+bool report(const char *what, const QByteArrayList &arguments, double goal)
 {
     Outcome best;
     for (int i = 0; i < Runs; ++i) {
@@ -87,10 +88,12 @@ bool report(const char *what, const QByteArrayList &arguments)
         best.peakKiB = std::max(best.peakKiB, run.peakKiB);
     }
     const double ratio = best.wallMs / FloorMs;
-    std::printf("%-40s %8.1f ms   floor %6.0f ms   ratio %.3f   goal <= %.2f  %s   "
-                "peak memory %.1f MiB\n",
-                what, best.wallMs, FloorMs, ratio, Goal, ratio <= Goal ? "met" : "MISSED",
-                best.peakKiB / 1024.0);
+    const QByteArray verdict = goal == 0
+                                   ? QByteArray("goal (reported)    ")
+                                   : QByteArray("goal <= ") + QByteArray::number(goal, 'f', 2) +
+                                         (ratio <= goal ? "  met   " : "  MISSED");
+    std::printf("%-40s %8.1f ms   floor %6.0f ms   ratio %.3f   %s   peak memory %.1f MiB\n", what,
+                best.wallMs, FloorMs, ratio, verdict.constData(), best.peakKiB / 1024.0);
     return true;
 }
 
@@ -103,7 +106,7 @@ int main()
         return 1;
     const QByteArray png = QFile::encodeName(dir.filePath(QStringLiteral("scan.png")));
     const bool ok =
-        report("sonarscan --demo --sweep", {"--demo", "--sweep"}) &&
-        report("sonarscan --demo --csv - --png FILE", {"--demo", "--csv", "-", "--png", png});
+        report("sonarscan --demo --sweep", {"--demo", "--sweep"}, Goal) &&
+        report("sonarscan --demo --csv - --png FILE", {"--demo", "--csv", "-", "--png", png}, 0);
     return ok ? 0 : 1;
 }
