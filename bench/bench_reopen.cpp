@@ -7,6 +7,7 @@
 #include "protocol.h"
 #include "recorder.h"
 #include "recordingreader.h"
+#include "series.h"
 #include "sweeprecording.h"
 
 #include <QApplication>
@@ -24,15 +25,11 @@ namespace {
 constexpr int SeriesPairs = 3;
 constexpr int Renders = 15;
 
+// Each series from a cleared view, so that each begins a recording of its own.
 double seriesMs(MainWindowImpl &window)
 {
     window.actionWyczysc->trigger();
-    QElapsedTimer clock;
-    clock.start();
-    window.pomiar_seria->click();
-    while (!window.pomiar_seria->isEnabled())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return clock.nsecsElapsed() / 1e6;
+    return runSeries(window);
 }
 
 double median(std::vector<double> times)

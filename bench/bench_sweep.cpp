@@ -3,9 +3,9 @@
 // the same series with many echoes already on the sonar view.
 #include "boardemulator.h"
 #include "mainwindowimpl.h"
+#include "series.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <cstdio>
@@ -14,16 +14,6 @@ namespace {
 
 constexpr int Shots = 361;
 constexpr double FloorMs = Shots * 20.0;
-
-double runSeries(MainWindowImpl &window)
-{
-    QElapsedTimer clock;
-    clock.start();
-    window.pomiar_seria->click();
-    while (!window.pomiar_seria->isEnabled())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return clock.nsecsElapsed() / 1e6;
-}
 
 // Echoes spread over every servo angle, as a long session gathers them.
 void fillView(rysowanie *view, int count)
