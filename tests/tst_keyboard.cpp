@@ -68,8 +68,8 @@ void TestKeyboard::shownInToolTips_data()
     QTest::newRow("Zapisz") << "actionZapisz_jako" << QKeySequence("Ctrl+S") << "Zapisz (Ctrl+S)";
     QTest::newRow("Stop") << "actionStop" << QKeySequence(Qt::Key_Escape) << "Stop (Esc)";
     QTest::newRow("Wyczysc") << "actionWyczysc" << QKeySequence("Ctrl+L") << "Wyczysc (Ctrl+L)";
-    QTest::newRow("Otworz nagranie") << "actionOtworzNagranie" << QKeySequence("Ctrl+O")
-                                     << "Otworz nagranie (Ctrl+O)";
+    QTest::newRow("Otworz nagranie")
+        << "actionOtworzNagranie" << QKeySequence("Ctrl+O") << "Otworz nagranie (Ctrl+O)";
     QTest::newRow("Zakoncz") << "actionZakoncz" << QKeySequence("Ctrl+Q") << "Zakoncz (Ctrl+Q)";
     QTest::newRow("Seria") << "pomiar_seria" << QKeySequence(Qt::Key_F5) << "Seria (F5)";
     // Space presses whichever button has focus; the button carries no shortcut of its own.
