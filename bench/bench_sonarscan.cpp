@@ -4,9 +4,8 @@
 // the image written, as a script would run it.
 #include <QByteArrayList>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +16,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 #include <vector>
 
 extern char **environ;

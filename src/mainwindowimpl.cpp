@@ -13,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSerialPortInfo>
 #include <QUrl>
 
 #include <cstdio>

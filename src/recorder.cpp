@@ -1,6 +1,7 @@
 #include "recorder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>

@@ -1,7 +1,6 @@
 #ifndef RECORDINGROW_H
 #define RECORDINGROW_H
 
-#include <QByteArray>
 #include <QPointF>
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "rysowanie.h"
-#include "viewscale.h"
 
 #include "echoposition.h"
+#include "viewscale.h"
 
 #include <QBuffer>
 #include <QPaintEngine>

@@ -1,6 +1,5 @@
 #include "scanoptions.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
