@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "boardlink.h"
 #include "mainwindowimpl.h"
 #include "recorder.h"
 #include "scene.h"
@@ -11,18 +12,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-// A bare name is looked up in /dev by the serial port, so a file of that name
-// in the working folder is named in full; anything else stays as given.
-QString deviceToOpen(const QString &name)
-{
-    const QFileInfo file(name);
-    return file.isRelative() && file.exists() ? file.absoluteFilePath() : name;
-}
-
-} // namespace
 
 Application::Application(QObject *parent)
     : QObject(parent),
@@ -97,7 +86,7 @@ bool Application::readCommandLine(const QStringList &arguments)
     if (parser.isSet(portOption) && parser.isSet(demoOption))
         return refuse(2, QStringLiteral("--port i --demo wykluczaja sie"));
     if (parser.isSet(portOption))
-        device = deviceToOpen(ports.first());
+        device = BoardLink::portNameFor(ports.first());
     for (const QCommandLineOption *option : {&openOption, &recordingsOption}) {
         const QString name = option->names().first();
         const QStringList values = parser.values(*option);

@@ -83,6 +83,12 @@ QString BoardLink::deviceFile() const
     return path ? name : QLatin1String("/dev/") + name;
 }
 
+QString BoardLink::portNameFor(const QString &name)
+{
+    const QFileInfo file(name);
+    return file.isRelative() && file.exists() ? file.absoluteFilePath() : name;
+}
+
 void BoardLink::close()
 {
     port->close();

@@ -40,6 +40,10 @@ public:
     QString portName() const;
     // The device file the port name stands for, such as /dev/pts/3 for "pts/3".
     QString deviceFile() const;
+    // The port name for a device named on a command line: a file of that name
+    // in the working folder is named in full, where a bare name would be
+    // looked up in /dev; anything else stays as given.
+    static QString portNameFor(const QString &name);
 
     // One request written to the board; the stale input goes first.
     void send(unsigned char command, unsigned char argument);

@@ -1,6 +1,6 @@
 #include "scanoptions.h"
 
-#include <QFileInfo>
+#include "boardlink.h"
 
 #include <cstdio>
 
@@ -21,14 +21,6 @@ const char Description[] =
     "2 bledne polecenie; 3 niektore strzaly bez odpowiedzi (ich liczba na stderr);\n"
     "4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143 SIGTERM, 129 SIGHUP).\n"
     "Zebrane wiersze zostaja zawsze, a serwo tam, gdzie bylo.";
-
-// A bare name is looked up in /dev by the serial port, so a file of that name
-// in the working folder is named in full, as sonarpanel does.
-QString deviceToOpen(const QString &name)
-{
-    const QFileInfo file(name);
-    return file.isRelative() && file.exists() ? file.absoluteFilePath() : name;
-}
 
 } // namespace
 
@@ -109,7 +101,7 @@ bool ScanOptions::readDevice()
     if (parser.isSet("scene") && !values.demo)
         return refuse(QStringLiteral("--scene dziala tylko z --demo"));
     if (parser.isSet("port"))
-        values.device = deviceToOpen(parser.value("port"));
+        values.device = BoardLink::portNameFor(parser.value("port"));
     values.sceneFile = parser.value("scene");
     return true;
 }
