@@ -236,8 +236,7 @@ bool MainWindowImpl::inicjuj()
     const QVersionNumber version = link->initialise();
     if (version.isNull())
         return false;
-    const QString firmware =
-        QStringLiteral("%1.%2").arg(version.majorVersion()).arg(version.minorVersion());
+    const QString firmware = version.toString();
     log(QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1").arg(firmware));
     shots->setFirmware(firmware);
     return true;

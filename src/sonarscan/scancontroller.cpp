@@ -86,8 +86,7 @@ bool ScanController::openDevice(const QString &device)
     }
     RecordingMetadata metadata;
     metadata.device = device;
-    metadata.firmware =
-        QStringLiteral("%1.%2").arg(firmware.majorVersion()).arg(firmware.minorVersion());
+    metadata.firmware = firmware.toString();
     metadata.started = RecordingWriter::formatStartTime(QDateTime::currentDateTime());
     if (!settings.csvFile.isEmpty() && !csv.writeHeader(metadata)) {
         status = OutputFailed;
