@@ -1,6 +1,8 @@
 #ifndef SCENE_H
 #define SCENE_H
 
+#include "viewscale.h"
+
 #include <QLineF>
 #include <QList>
 #include <QPointF>
@@ -30,11 +32,10 @@ public:
         }
     };
 
-    // The view draws the sensors 11.8 units apart, one unit being 50 counts of
-    // 0.085 mm.
-    static constexpr qreal SensorOffset = 11.8 * 50 * 0.085 / 2;
+    // The view draws the sensors 11.8 view units apart.
+    static constexpr qreal SensorOffset = 11.8 * CountsPerViewUnit * MmPerCount / 2;
     static constexpr qreal ConeHalfAngle = 15;
-    static constexpr qreal MillimetresPerCount = 0.085;
+    static constexpr qreal MillimetresPerCount = MmPerCount;
     // A reflector this far or farther from the servo axis gives no echo:
     // RAW_OUT_OF_RANGE counts for both sensors.
     static constexpr qreal MaxRange = 1700;

@@ -1,6 +1,7 @@
 #include "recordingwriter.h"
 
 #include "protocol.h"
+#include "viewscale.h"
 
 #include <cerrno>
 #include <cmath>
@@ -23,11 +24,10 @@ void appendThousandths(QByteArray &out, qint64 thousandths)
     out += char('0' + fraction % 10);
 }
 
-// 0.085 mm per count is 85 thousandths, so the product is exact.
 void appendMillimetres(QByteArray &out, int raw)
 {
     if (raw != RAW_OUT_OF_RANGE)
-        appendThousandths(out, qint64(raw) * 85);
+        appendThousandths(out, qint64(raw) * MicrometresPerCount);
 }
 
 void appendCoordinate(QByteArray &out, double mm)
