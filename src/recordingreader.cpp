@@ -8,11 +8,14 @@
 
 namespace {
 
-const char *const ColumnNames[RecordingColumns] = {"time_ms", "angle_deg", "left_raw", "right_raw",
-                                                   "left_mm", "right_mm",  "filter",   "plotted",
-                                                   "x_mm",    "y_mm",      "note"};
-
+// In the order of the header's columns.
 enum Column { Time, Angle, LeftRaw, RightRaw, LeftMm, RightMm, Filter, Plotted, X, Y, Note };
+
+QLatin1String columnName(int column)
+{
+    static const QList<QByteArray> names = QByteArray(RecordingHeader).split(',');
+    return QLatin1String(names.at(column));
+}
 
 // The text of a field for a message; a hostile file may put anything there.
 QString shown(QByteArrayView field)
@@ -22,8 +25,7 @@ QString shown(QByteArrayView field)
 
 QString notNumber(int column, QByteArrayView field)
 {
-    return QStringLiteral("pole %1 nie jest liczba: \"%2\"")
-        .arg(QLatin1String(ColumnNames[column]), shown(field));
+    return QStringLiteral("pole %1 nie jest liczba: \"%2\"").arg(columnName(column), shown(field));
 }
 
 bool toInteger(QByteArrayView field, qint64 *value, bool *overflow)
@@ -193,7 +195,7 @@ bool RecordingReader::parseRow(QByteArrayView line, qint64 number, RecordingRow 
         const QByteArrayView field = fields[column];
         if (field != "0" && field != "1")
             return fail(number, QStringLiteral("pole %1 nie jest 0 ani 1: \"%2\"")
-                                    .arg(QLatin1String(ColumnNames[column]), shown(field)));
+                                    .arg(columnName(column), shown(field)));
     }
     row->filter = fields[Filter] == "1";
     row->plotted = fields[Plotted] == "1";
