@@ -3,8 +3,8 @@
 // to the first paint with all its points, split into parsing and adding the
 // points; and a paint of the view afterwards against a paint of an empty one.
 #include "boardemulator.h"
+#include "echoposition.h"
 #include "mainwindowimpl.h"
-#include "protocol.h"
 #include "recorder.h"
 #include "recordingreader.h"
 #include "series.h"
@@ -67,7 +67,7 @@ double addPointsNs(const QList<RecordingRow> &rows, const QSize &size, bool batc
     for (const RecordingRow &row : rows) {
         view.setAngle(row.angle);
         view.ogranicz(row.filter ? 2 : 0);
-        if (row.measured && row.left != RAW_OUT_OF_RANGE && row.right != RAW_OUT_OF_RANGE)
+        if (row.measured && bothHeard(row.left, row.right))
             view.setPoint(row.left, row.right);
     }
     if (batch) {

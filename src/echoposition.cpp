@@ -1,5 +1,7 @@
 #include "echoposition.h"
 
+#include "protocol.h"
+
 #include <QtMath>
 
 #include <climits>
@@ -45,6 +47,11 @@ void sineCosine(int degrees, double *s, double *c)
 }
 
 } // namespace
+
+bool bothHeard(int lewy, int prawy)
+{
+    return lewy != RAW_OUT_OF_RANGE && prawy != RAW_OUT_OF_RANGE;
+}
 
 // Two sensors 11.8 units apart, 5.9 on each side of the beam: the difference
 // of their squared ranges gives the lateral offset x, the right range then the

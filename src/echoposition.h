@@ -26,6 +26,9 @@ struct EchoPosition
     }
 };
 
+// Whether both sensors heard an echo: the view is given only such pairs.
+bool bothHeard(int lewy, int prawy);
+
 // Empty when the pair is dropped: the two ranges differ by 500 or more while
 // the difference test is on, or the forward distance rounds to 0.
 std::optional<EchoPosition> echoPosition(int lewy, int prawy, bool differenceTest);

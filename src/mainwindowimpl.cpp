@@ -1,5 +1,6 @@
 #include "mainwindowimpl.h"
 
+#include "echoposition.h"
 #include "portlist.h"
 #include "protocol.h"
 #include "recorder.h"
@@ -318,7 +319,7 @@ void MainWindowImpl::pomiar1()
 void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
 {
     showDistances(lewy, prawy);
-    if (lewy != RAW_OUT_OF_RANGE && prawy != RAW_OUT_OF_RANGE)
+    if (bothHeard(lewy, prawy))
         emit rysuj_punkt(lewy, prawy);
 }
 
@@ -473,7 +474,7 @@ void MainWindowImpl::replay(const QList<RecordingRow> &rows)
     for (const RecordingRow &row : rows) {
         widget->setAngle(row.angle);
         widget->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);
-        if (row.measured && row.left != RAW_OUT_OF_RANGE && row.right != RAW_OUT_OF_RANGE)
+        if (row.measured && bothHeard(row.left, row.right))
             widget->setPoint(row.left, row.right);
     }
     widget->endPoints();

@@ -1,7 +1,6 @@
 #include "recordingrow.h"
 
 #include "echoposition.h"
-#include "protocol.h"
 
 #include <optional>
 
@@ -14,7 +13,7 @@ RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int r
     row.left = left;
     row.right = right;
     row.filter = filter;
-    if (left != RAW_OUT_OF_RANGE && right != RAW_OUT_OF_RANGE) {
+    if (bothHeard(left, right)) {
         const std::optional<EchoPosition> echo = echoPosition(left, right, filter);
         row.plotted = echo.has_value();
         if (echo)

@@ -1,6 +1,6 @@
 #include "scanpicture.h"
 
-#include "protocol.h"
+#include "echoposition.h"
 #include "scanoptions.h"
 #include "ui_mainwindow.h"
 
@@ -28,7 +28,7 @@ void ScanPicture::setAngle(int angle)
 
 void ScanPicture::addMeasurement(int left, int right)
 {
-    if (left != RAW_OUT_OF_RANGE && right != RAW_OUT_OF_RANGE)
+    if (bothHeard(left, right))
         ui->widget->setPoint(left, right);
 }
 
