@@ -28,8 +28,8 @@ class MainWindowImpl : public QMainWindow, public Ui::MainWindow
     Q_OBJECT
 
 public:
-    // Asks for the name of an image to save; the parameters are those of
-    // QFileDialog::getSaveFileName.
+    // Asks for the name of a file to save, an image or a copy of a recording;
+    // the parameters are those of QFileDialog::getSaveFileName.
     using SaveFileDialog = std::function<QString(QWidget *parent, const QString &caption,
                                                  const QString &dir, const QString &filter)>;
     // Asks for a file to open, with the parameters of QFileDialog::getOpenFileName.

@@ -68,7 +68,6 @@ void rysowanie::setAngle(int degrees)
     update();
 }
 
-// One unit is 50 raw counts and is drawn as one pixel.
 void rysowanie::setPoint(int lewy, int prawy)
 {
     const std::optional<EchoPosition> echo = echoPosition(lewy, prawy, differenceLimit != 0);

@@ -17,7 +17,7 @@ extern "C" void writeSignalNumber(int number)
 {
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
-    // Non-blocking: when the pipe is full, a wake-up is already pending.
+    // Non-blocking: when the pair is full, a wake-up is already pending.
     [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
     errno = savedErrno;
 }
