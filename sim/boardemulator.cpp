@@ -1,6 +1,7 @@
 #include "boardemulator.h"
 
 #include "protocol.h"
+#include "scene.h"
 
 #include <QByteArrayView>
 

@@ -1,8 +1,6 @@
 #ifndef BOARDEMULATOR_H
 #define BOARDEMULATOR_H
 
-#include "scene.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
+class Scene;
 
 // A sonar controller board on a pseudo-terminal. The program under test opens
 // portName() like any serial device; the emulator answers each 4-byte request
