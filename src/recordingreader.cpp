@@ -43,6 +43,17 @@ bool toDecimal(QByteArrayView field, double *value)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(*value);
 }
 
+// RecordingReader::MaxFileSize in words, for every place that enforces it.
+QString tooLarge()
+{
+    return QStringLiteral("plik wiekszy niz 1 GiB");
+}
+
+QString unreadable(const QFile &file)
+{
+    return QStringLiteral("nie mozna odczytac pliku (%1)").arg(file.errorString());
+}
+
 bool metadataValue(QByteArrayView line, const char *key, QString *value)
 {
     const qsizetype size = qsizetype(std::strlen(key));
@@ -58,9 +69,9 @@ bool RecordingReader::read(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(0, QStringLiteral("nie mozna odczytac pliku (%1)").arg(file.errorString()));
+        return fail(0, unreadable(file));
     if (file.size() > MaxFileSize)
-        return fail(0, QStringLiteral("plik wiekszy niz 1 GiB"));
+        return fail(0, tooLarge());
     // In pieces up to the limit: a device or a pipe reports no size.
     QByteArray bytes;
     constexpr qint64 Piece = 1 << 20;
@@ -68,11 +79,11 @@ bool RecordingReader::read(const QString &fileName)
     for (;;) {
         const qsizetype size = bytes.size();
         if (size > MaxFileSize)
-            return fail(0, QStringLiteral("plik wiekszy niz 1 GiB"));
+            return fail(0, tooLarge());
         bytes.resize(size + Piece);
         const qint64 got = file.read(bytes.data() + size, Piece);
         if (got < 0)
-            return fail(0, QStringLiteral("nie mozna odczytac pliku (%1)").arg(file.errorString()));
+            return fail(0, unreadable(file));
         bytes.resize(size + got);
         if (got == 0)
             break;
@@ -98,7 +109,7 @@ bool RecordingReader::parse(QByteArrayView bytes)
     fault.clear();
     cut = 0;
     if (bytes.size() > MaxFileSize)
-        return fail(0, QStringLiteral("plik wiekszy niz 1 GiB"));
+        return fail(0, tooLarge());
 
     const char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
