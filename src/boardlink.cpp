@@ -49,15 +49,10 @@ BoardLink::OpenResult BoardLink::open(const QString &device)
     port->close();
     port->setPortName(device);
     applyLineSettings();
-    return openAsSet();
+    return open();
 }
 
 BoardLink::OpenResult BoardLink::open()
-{
-    return openAsSet();
-}
-
-BoardLink::OpenResult BoardLink::openAsSet()
 {
     port->open(QIODevice::ReadWrite);
     OpenResult result;

@@ -74,7 +74,6 @@ private slots:
 
 private:
     void applyLineSettings();
-    OpenResult openAsSet();
 
     QSerialPort *port = nullptr;
     QByteArray txFrame;
