@@ -34,7 +34,7 @@ bool ScanController::prepare()
     // A file that cannot be written is found before the board is touched.
     if (!settings.csvFile.isEmpty() && !csv.open(settings.csvFile)) {
         status = OutputFailed;
-        say(QStringLiteral("Nie mozna zapisac pliku %1").arg(csv.errorString()));
+        say(csvFault());
         return false;
     }
     if (settings.demo && !startDemoBoard()) {
@@ -90,7 +90,7 @@ bool ScanController::openDevice(const QString &device)
     metadata.started = RecordingWriter::formatStartTime(QDateTime::currentDateTime());
     if (!settings.csvFile.isEmpty() && !csv.writeHeader(metadata)) {
         status = OutputFailed;
-        say(QStringLiteral("Nie mozna zapisac pliku %1").arg(csv.errorString()));
+        say(csvFault());
         return false;
     }
     return true;
@@ -178,7 +178,7 @@ void ScanController::record(const QByteArray &reply)
     if (!csv.writeRow(row)) {
         // A recording with a hole in it is no recording: the earlier file stays.
         csv.discard();
-        end(OutputFailed, QStringLiteral("Nie mozna zapisac pliku %1").arg(csv.errorString()));
+        end(OutputFailed, csvFault());
     }
 }
 
@@ -195,7 +195,7 @@ void ScanController::end(int exitStatus, const QString &message)
     if (!message.isEmpty())
         say(message);
     if (!settings.csvFile.isEmpty() && status != OutputFailed && !csv.finish()) {
-        say(QStringLiteral("Nie mozna zapisac pliku %1").arg(csv.errorString()));
+        say(csvFault());
         if (status == Complete || status == MissingReplies)
             status = OutputFailed;
     }
@@ -206,6 +206,11 @@ void ScanController::end(int exitStatus, const QString &message)
     }
     link.close();
     emit finished(status);
+}
+
+QString ScanController::csvFault() const
+{
+    return QStringLiteral("Nie mozna zapisac pliku %1").arg(csv.errorString());
 }
 
 void ScanController::say(const QString &message)

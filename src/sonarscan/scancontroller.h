@@ -56,6 +56,7 @@ private:
     void record(const QByteArray &reply);
     void end(int exitStatus, const QString &message = QString());
     void say(const QString &message);
+    QString csvFault() const;
 
     ScanSettings settings;
     // Declared before the link so that the board outlives the port talking to it.
