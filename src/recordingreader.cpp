@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,12 +57,25 @@ bool metadataValue(QByteArrayView line, const char *key, QString *value)
 
 bool RecordingReader::read(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Without waiting, so that a pipe with no writer is refused rather than
+    // hanging the window; only a file has an end to read up to.
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(0, QStringLiteral("nie mozna odczytac pliku (%1)").arg(qt_error_string(errno)));
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(0, QStringLiteral("to nie jest zwykly plik"));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return fail(0, QStringLiteral("nie mozna odczytac pliku (%1)").arg(file.errorString()));
+    }
     if (file.size() > MaxFileSize)
         return fail(0, QStringLiteral("plik wiekszy niz 1 GiB"));
-    // In pieces up to the limit: a device or a pipe reports no size.
+    // In pieces up to the limit: the file may grow while it is read.
     QByteArray bytes;
     constexpr qint64 Piece = 1 << 20;
     bytes.reserve(file.size() + Piece);

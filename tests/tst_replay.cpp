@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
 
@@ -404,6 +405,10 @@ void tst_Replay::openFaults_data()
     QTest::newRow("unreadable") << QByteArray() << 0
                                 << "nie mozna odczytac pliku (No such file or directory)";
     QTest::newRow("too large") << QByteArray() << 0 << "plik wiekszy niz 1 GiB";
+    // Read to an end that never comes, or not at all: refused at once.
+    QTest::newRow("FIFO without a writer") << QByteArray() << 0 << "to nie jest zwykly plik";
+    QTest::newRow("/dev/zero") << QByteArray() << 0 << "to nie jest zwykly plik";
+    QTest::newRow("a folder") << QByteArray() << 0 << "to nie jest zwykly plik";
 }
 
 // Each fault is told with its line, and nothing changes: the view, the
@@ -425,8 +430,15 @@ void tst_Replay::openFaults()
     const QString title = window->windowTitle();
     const QStringList log = rig::logLines(*window);
 
-    const QString file = dir->filePath(QStringLiteral("bad.csv"));
-    if (QByteArrayView(QTest::currentDataTag()) == "too large") {
+    const QByteArrayView tag(QTest::currentDataTag());
+    QString file = dir->filePath(QStringLiteral("bad.csv"));
+    if (tag == "/dev/zero")
+        file = QStringLiteral("/dev/zero");
+    if (tag == "a folder")
+        QVERIFY(QDir().mkdir(file));
+    if (tag == "FIFO without a writer")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    if (tag == "too large") {
         QFile big(file);
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(RecordingReader::MaxFileSize + 1)); // sparse
