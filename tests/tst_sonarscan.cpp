@@ -19,6 +19,7 @@
 #include <functional>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -117,6 +118,8 @@ private slots:
     void pngMatchesWindow();
     void exitStatus_data();
     void exitStatus();
+    void csvInPlace_data();
+    void csvInPlace();
     void runsWithoutDisplay();
     void progressLine_data();
     void progressLine();
@@ -359,6 +362,79 @@ void tst_Sonarscan::exitStatus()
     }
     QVERIFY2(run.err.contains(QStringLiteral(" po %1 z 361 strzalow").arg(rows.size())),
              qPrintable(run.err));
+}
+
+enum class Target { Fifo, FifoNobodyReads, Link, DeviceFull };
+Q_DECLARE_METATYPE(Target)
+
+void tst_Sonarscan::csvInPlace_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("FIFO with a reader") << Target::Fifo << 0 << QString();
+    QTest::newRow("FIFO nobody reads")
+        << Target::FifoNobodyReads << 4 << "Nie mozna zapisac pliku @: No such device or address";
+    QTest::newRow("link to a file") << Target::Link << 0 << QString();
+    QTest::newRow("/dev/full") << Target::DeviceFull << 4
+                               << "Nie mozna zapisac pliku @: No space left on device";
+}
+
+// What --csv names and is no plain file stays what it was: a pipe or a device
+// gets the rows itself, a link the file it points at; nothing is left beside.
+void tst_Sonarscan::csvInPlace()
+{
+    QFETCH(Target, target);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString csv = dir.filePath("room.csv");
+    const QString real = dir.filePath("real.csv");
+    int reader = -1;
+    if (target == Target::Fifo || target == Target::FifoNobodyReads)
+        QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
+    if (target == Target::Fifo)
+        QVERIFY((reader = ::open(QFile::encodeName(csv).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+    if (target == Target::Link) {
+        QVERIFY(QFile("real.csv").link(csv));
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an earlier recording\n");
+    }
+    if (target == Target::DeviceFull)
+        csv = QStringLiteral("/dev/full");
+    struct stat before;
+    QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &before), 0);
+
+    const Run run = scan({"--demo", "--shots", "3", "--interval", "0", "--csv", csv}, this);
+    QByteArray rows;
+    char buffer[4096];
+    for (ssize_t n; reader >= 0 && (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        rows.append(buffer, n);
+    if (reader >= 0)
+        ::close(reader);
+
+    QCOMPARE(run.code, code);
+    const QStringList lines =
+        run.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^sonarscan"));
+    if (!message.isEmpty())
+        QCOMPARE(lines, QStringList("sonarscan: " + message.replace("@", csv)));
+    struct stat after;
+    QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    if (target == Target::Fifo)
+        QCOMPARE(rows.count('\n'), 4 + 3);
+    if (target == Target::Link)
+        QCOMPARE(contents(real).count('\n'), 4 + 3);
+    if (target != Target::DeviceFull) {
+        const QStringList expected =
+            target == Target::Link ? QStringList{"real.csv", "room.csv"} : QStringList{"room.csv"};
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), expected);
+    }
 }
 
 // No display and no platform named: the offscreen platform, image and all.

@@ -42,7 +42,6 @@ bool ScanController::prepare()
         return false;
     }
     if (!openDevice(settings.demo ? demoBoard.portName() : settings.device)) {
-        status = DeviceFailed;
         csv.discard();
         return false;
     }
@@ -74,6 +73,7 @@ bool ScanController::openDevice(const QString &device)
 {
     const BoardLink::OpenResult opened = link.open(device);
     if (!opened.opened) {
+        status = DeviceFailed;
         say(QStringLiteral("Nie mozna otworzyc portu %1").arg(device));
         for (const QString &line : opened.explanation())
             say(line);
@@ -81,6 +81,7 @@ bool ScanController::openDevice(const QString &device)
     }
     const QVersionNumber firmware = link.initialise();
     if (firmware.isNull()) {
+        status = DeviceFailed;
         say(QStringLiteral("%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie").arg(device));
         return false;
     }
