@@ -364,7 +364,7 @@ void tst_Sonarscan::exitStatus()
              qPrintable(run.err));
 }
 
-enum class Target { Fifo, FifoNobodyReads, Link, DeviceFull };
+enum class Target { Fifo, FifoNobodyReads, Link, DeviceFull, ClosedOutput };
 Q_DECLARE_METATYPE(Target)
 
 void tst_Sonarscan::csvInPlace_data()
@@ -379,6 +379,8 @@ void tst_Sonarscan::csvInPlace_data()
     QTest::newRow("link to a file") << Target::Link << 0 << QString();
     QTest::newRow("/dev/full") << Target::DeviceFull << 4
                                << "Nie mozna zapisac pliku @: No space left on device";
+    QTest::newRow("closed standard output")
+        << Target::ClosedOutput << 4 << "Nie mozna zapisac pliku @: Bad file descriptor";
 }
 
 // What --csv names and is no plain file stays what it was: a pipe or a device
@@ -406,10 +408,17 @@ void tst_Sonarscan::csvInPlace()
     }
     if (target == Target::DeviceFull)
         csv = QStringLiteral("/dev/full");
-    struct stat before;
-    QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &before), 0);
+    if (target == Target::ClosedOutput)
+        csv = QStringLiteral("-");
+    struct stat before = {};
+    if (target != Target::ClosedOutput)
+        QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &before), 0);
 
-    const Run run = scan({"--demo", "--shots", "3", "--interval", "0", "--csv", csv}, this);
+    const Run run = finish(startScan({"--demo", "--shots", "3", "--interval", "0", "--csv", csv},
+                                     this, QProcessEnvironment::systemEnvironment(), [target] {
+                                         if (target == Target::ClosedOutput)
+                                             ::close(STDOUT_FILENO);
+                                     }));
     QByteArray rows;
     char buffer[4096];
     for (ssize_t n; reader >= 0 && (n = ::read(reader, buffer, sizeof buffer)) > 0;)
@@ -422,6 +431,8 @@ void tst_Sonarscan::csvInPlace()
         run.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^sonarscan"));
     if (!message.isEmpty())
         QCOMPARE(lines, QStringList("sonarscan: " + message.replace("@", csv)));
+    if (target == Target::ClosedOutput)
+        return;
     struct stat after;
     QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &after), 0);
     QCOMPARE(after.st_mode, before.st_mode);
