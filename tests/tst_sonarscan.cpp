@@ -246,7 +246,16 @@ void tst_Sonarscan::pngMatchesWindow()
              fromWindow.convertToFormat(QImage::Format_ARGB32));
 }
 
-enum class Setup { NoDevice, SilentBoard, Vanishing, DroppingReplies, Usage, Interrupt, FullDisk };
+enum class Setup {
+    NoDevice,
+    SilentBoard,
+    Vanishing,
+    DroppingReplies,
+    Usage,
+    Interrupt,
+    InterruptHandshake,
+    FullDisk
+};
 Q_DECLARE_METATYPE(Setup)
 
 void tst_Sonarscan::exitStatus_data()
@@ -273,6 +282,10 @@ void tst_Sonarscan::exitStatus_data()
         << Setup::FullDisk << QStringList{"--demo"} << 4 << "Nie mozna zapisac pliku " << false;
     QTest::newRow("SIGINT") << Setup::Interrupt << QStringList{"--demo"} << 130 << "przerwano po"
                             << true;
+    QTest::newRow("SIGINT during the handshake")
+        << Setup::InterruptHandshake << QStringList{"--port", "@"} << 130
+        << "sonarscan: przerwano po 0 z 361 strzalow\n"
+        << true;
 }
 
 // Whatever ends the scan, the CSV file holds an earlier recording or a clean
@@ -305,6 +318,13 @@ void tst_Sonarscan::exitStatus()
         fault.command = CMD_MEASURE;
         board.setFault(fault);
     }
+    if (setup == Setup::InterruptHandshake) {
+        BoardEmulator::FaultSpec fault;
+        fault.kind = BoardEmulator::Fault::Late;
+        fault.delayMs = 300;
+        fault.command = CMD_INIT;
+        board.setFault(fault);
+    }
     QVERIFY(board.start());
     const QString device =
         setup == Setup::NoDevice ? dir.filePath("ttyNoSuchBoard") : board.portName();
@@ -330,6 +350,10 @@ void tst_Sonarscan::exitStatus()
         QTRY_VERIFY_WITH_TIMEOUT(contents(part).count('\n') > 20, 10000);
         QCOMPARE(::kill(process->processId(), SIGINT), 0);
     }
+    if (setup == Setup::InterruptHandshake) {
+        QVERIFY(board.waitForRequests(1, 10000));
+        QCOMPARE(::kill(process->processId(), SIGINT), 0);
+    }
     const Run run = finish(process);
     QCOMPARE(run.code, code);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
@@ -346,6 +370,13 @@ void tst_Sonarscan::exitStatus()
     QVERIFY2(reader.read(csv), qPrintable(reader.errorMessage(csv)));
     QCOMPARE(reader.cutLine(), 0);
     const QList<RecordingRow> &rows = reader.rows();
+    // The servo never moved: the requests were the handshake's alone.
+    if (setup == Setup::InterruptHandshake) {
+        QCOMPARE(rows.size(), 0);
+        for (const QByteArray &request : board.requests())
+            QCOMPARE(quint8(request.at(1)), quint8(CMD_INIT));
+        return;
+    }
     QVERIFY(!rows.isEmpty());
     if (setup == Setup::DroppingReplies) {
         QCOMPARE(rows.size(), 10);

@@ -4,6 +4,7 @@
 #include "scanpicture.h"
 #include "scene.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <cstdio>
@@ -100,6 +101,11 @@ bool ScanController::openDevice(const QString &device)
 
 void ScanController::start()
 {
+    // A Ctrl-C taken during the handshake waits in the event loop behind this
+    // call: it is heard before the servo moves.
+    QCoreApplication::processEvents();
+    if (ended)
+        return;
     progress.start();
     shoot();
 }
