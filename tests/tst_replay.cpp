@@ -141,6 +141,7 @@ private slots:
     void cutLastLineOpens();
     void filterStatesOfTheFile();
     void unwritableFolder();
+    void folderRemovedMidRecording();
     void recordingBounds();
     void openDuringSweep();
     void saveRecordingAs();
@@ -516,6 +517,30 @@ void tst_Replay::unwritableFolder()
     window->actionWyczysc->trigger();
     shoot(2);
     QCOMPARE(rig::logLines(*window), before + QStringList({message, message}));
+}
+
+// The rows would go on into a file with no name: told once, and the next
+// recording makes the folder again.
+void tst_Replay::folderRemovedMidRecording()
+{
+    startLive();
+    shoot(2);
+    const QString recording = window->recorder()->currentFile();
+    QVERIFY(!recording.isEmpty());
+    const QStringList before = rig::logLines(*window);
+    QVERIFY(QDir(dir->filePath(QStringLiteral("rec"))).removeRecursively());
+
+    shoot(2);
+    QCOMPARE(window->widget->storedPoints().size(), 4);
+    QCOMPARE(rig::logLines(*window),
+             before + QStringList("Nie mozna zapisac nagrania: " + recording + ": plik usuniety"));
+    QCOMPARE(rig::status(*window), QStringLiteral("Nie mozna zapisac nagrania"));
+
+    window->actionWyczysc->trigger();
+    shoot();
+    const QString next = window->recorder()->currentFile();
+    QVERIFY(!next.isEmpty());
+    QCOMPARE(contents(next).count('\n'), 4 + 1);
 }
 
 // From the first shot after the port opens, after Wyczysc or after opening a
