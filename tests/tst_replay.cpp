@@ -16,8 +16,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
 
@@ -145,6 +147,8 @@ private slots:
     void recordingBounds();
     void openDuringSweep();
     void saveRecordingAs();
+    void saveInPlace_data();
+    void saveInPlace();
     void recordingsFolder();
     void commandLine_data();
     void commandLine();
@@ -624,6 +628,68 @@ void tst_Replay::openDuringSweep()
         plotted += row.plotted;
     QCOMPARE(window->widget->storedPoints().size(), plotted);
     QCOMPARE(window->widget->storedPoints().first(), QPoint(-2, -98));
+}
+
+void tst_Replay::saveInPlace_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<QString>("target"); // in the temporary folder unless absolute
+    QTest::addColumn<QString>("reason"); // empty: saved
+
+    QTest::newRow("recording into a FIFO") << false << "pipe.csv" << QString();
+    QTest::newRow("image into a FIFO") << true << "pipe.png" << QString();
+    QTest::newRow("recording onto /dev/full") << false << "/dev/full"
+                                              << ": " + qt_error_string(ENOSPC);
+}
+
+// A pipe or a device chosen in the dialog gets the bytes itself and stays
+// what it was; a rename would have put a plain file in its place.
+void tst_Replay::saveInPlace()
+{
+    QFETCH(bool, image);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+
+    startLive();
+    shoot(2);
+    const bool fifo = QDir::isRelativePath(target);
+    if (fifo) {
+        target = dir->filePath(target);
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    }
+    const QByteArray native = QFile::encodeName(target);
+    const int reader = fifo ? ::open(native.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    QVERIFY(!fifo || reader >= 0);
+    struct stat before;
+    QCOMPARE(::stat(native.constData(), &before), 0);
+    const QStringList log = rig::logLines(*window);
+
+    DialogStub dialog{target};
+    window->setSaveFileDialog(dialog.function());
+    (image ? window->actionZapisz_jako : window->actionZapiszNagranie)->trigger();
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; fifo && (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, n);
+    if (fifo)
+        ::close(reader);
+
+    struct stat after;
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    if (!reason.isEmpty()) {
+        QCOMPARE(rig::logLines(*window),
+                 log + QStringList("Nie mozna zapisac pliku " + target + reason));
+        return;
+    }
+    QCOMPARE(rig::logLines(*window), log);
+    if (image)
+        QVERIFY(received.startsWith("\x89PNG"));
+    else
+        QCOMPARE(received, contents(window->recorder()->currentFile()));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::System),
+             QStringList(QFileInfo(target).fileName()));
 }
 
 void tst_Replay::saveRecordingAs()
