@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -66,7 +67,9 @@ bool RecordingReader::read(const QString &fileName)
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return fail(0, QStringLiteral("to nie jest zwykly plik"));
+        return fail(0, QStringLiteral("nie mozna odczytac pliku (%1)")
+                           .arg(S_ISDIR(info.st_mode) ? qt_error_string(EISDIR)
+                                                      : QStringLiteral("to nie jest zwykly plik")));
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

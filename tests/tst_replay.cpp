@@ -411,9 +411,11 @@ void tst_Replay::openFaults_data()
                                 << "nie mozna odczytac pliku (No such file or directory)";
     QTest::newRow("too large") << QByteArray() << 0 << "plik wiekszy niz 1 GiB";
     // Read to an end that never comes, or not at all: refused at once.
-    QTest::newRow("FIFO without a writer") << QByteArray() << 0 << "to nie jest zwykly plik";
-    QTest::newRow("/dev/zero") << QByteArray() << 0 << "to nie jest zwykly plik";
-    QTest::newRow("a folder") << QByteArray() << 0 << "to nie jest zwykly plik";
+    QTest::newRow("FIFO without a writer")
+        << QByteArray() << 0 << "nie mozna odczytac pliku (to nie jest zwykly plik)";
+    QTest::newRow("/dev/zero") << QByteArray() << 0
+                               << "nie mozna odczytac pliku (to nie jest zwykly plik)";
+    QTest::newRow("a folder") << QByteArray() << 0 << "nie mozna odczytac pliku (Is a directory)";
 }
 
 // Each fault is told with its line, and nothing changes: the view, the
