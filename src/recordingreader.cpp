@@ -64,7 +64,7 @@ bool RecordingReader::read(const QString &fileName)
         ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(0, QStringLiteral("nie mozna odczytac pliku (%1)").arg(qt_error_string(errno)));
-    struct stat info;
+    struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return fail(0, QStringLiteral("nie mozna odczytac pliku (%1)")
