@@ -7,13 +7,13 @@
 #include "recordingreader.h"
 #include "statusreadout.h"
 #include "viewscale.h"
+#include "wholefile.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cstdio>
@@ -533,13 +533,7 @@ bool MainWindowImpl::copyFile(const QString &from, const QString &to, QString *r
         *reason = source.errorString();
         return false;
     }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
-        !target.commit()) {
-        *reason = target.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(to, bytes, reason);
 }
 
 // Made first, so that the file manager has a folder to show before the first

@@ -100,6 +100,16 @@ void Recorder::record(RecordingRow row)
         return;
     if (!writer.writeRow(row))
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
+    else if (fileRemoved())
+        giveUp(QStringLiteral("%1: plik usuniety").arg(fileName));
+}
+
+// Rows written to a file whose name is gone (its folder deleted, say) still
+// succeed, and are lost when it is closed.
+bool Recorder::fileRemoved() const
+{
+    struct stat info;
+    return ::fstat(writer.fileDescriptor(), &info) == 0 && info.st_nlink == 0;
 }
 
 bool Recorder::begin()

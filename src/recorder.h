@@ -64,6 +64,7 @@ private:
     void record(RecordingRow row);
     bool begin();
     bool createFile(const QDateTime &start);
+    bool fileRemoved() const;
     void giveUp(const QString &reason);
     void closeFile();
 

@@ -2,9 +2,13 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,9 +53,9 @@ QString tooLarge()
     return QStringLiteral("plik wiekszy niz 1 GiB");
 }
 
-QString unreadable(const QFile &file)
+QString unreadable(const QString &why)
 {
-    return QStringLiteral("nie mozna odczytac pliku (%1)").arg(file.errorString());
+    return QStringLiteral("nie mozna odczytac pliku (%1)").arg(why);
 }
 
 bool metadataValue(QByteArrayView line, const char *key, QString *value)
@@ -67,12 +71,27 @@ bool metadataValue(QByteArrayView line, const char *key, QString *value)
 
 bool RecordingReader::read(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(0, unreadable(file));
+    // Without waiting, so that a pipe with no writer is refused rather than
+    // hanging the window; only a file has an end to read up to.
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(0, unreadable(qt_error_string(errno)));
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(0,
+                    unreadable(S_ISDIR(info.st_mode) ? qt_error_string(EISDIR)
+                                                     : QStringLiteral("to nie jest zwykly plik")));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(0, unreadable(file.errorString()));
+    }
     if (file.size() > MaxFileSize)
         return fail(0, tooLarge());
-    // In pieces up to the limit: a device or a pipe reports no size.
+    // In pieces up to the limit: the file may grow while it is read.
     QByteArray bytes;
     constexpr qint64 Piece = 1 << 20;
     bytes.reserve(file.size() + Piece);
@@ -83,7 +102,7 @@ bool RecordingReader::read(const QString &fileName)
         bytes.resize(size + Piece);
         const qint64 got = file.read(bytes.data() + size, Piece);
         if (got < 0)
-            return fail(0, unreadable(file));
+            return fail(0, unreadable(file.errorString()));
         bytes.resize(size + got);
         if (got == 0)
             break;

@@ -2,12 +2,12 @@
 
 #include "echoposition.h"
 #include "viewscale.h"
+#include "wholefile.h"
 
 #include <QBuffer>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
-#include <QSaveFile>
 #include <QSet>
 #include <QtGlobal>
 
@@ -148,9 +148,8 @@ void rysowanie::exportPNG(QString fileName)
     // when complete, so that a full disk leaves an earlier image as it was.
     QByteArray png;
     QBuffer buffer(&png);
-    QSaveFile file(fileName);
-    if (!image.save(&buffer, "PNG") || !file.open(QIODevice::WriteOnly) ||
-        file.write(png) != png.size() || !file.commit())
+    QString reason;
+    if (!image.save(&buffer, "PNG") || !writeWholeFile(fileName, png, &reason))
         emit exportFailed(fileName);
 }
 

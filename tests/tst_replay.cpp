@@ -16,7 +16,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
 
@@ -140,9 +143,12 @@ private slots:
     void cutLastLineOpens();
     void filterStatesOfTheFile();
     void unwritableFolder();
+    void folderRemovedMidRecording();
     void recordingBounds();
     void openDuringSweep();
     void saveRecordingAs();
+    void saveInPlace_data();
+    void saveInPlace();
     void recordingsFolder();
     void commandLine_data();
     void commandLine();
@@ -404,6 +410,12 @@ void tst_Replay::openFaults_data()
     QTest::newRow("unreadable") << QByteArray() << 0
                                 << "nie mozna odczytac pliku (No such file or directory)";
     QTest::newRow("too large") << QByteArray() << 0 << "plik wiekszy niz 1 GiB";
+    // Read to an end that never comes, or not at all: refused at once.
+    QTest::newRow("FIFO without a writer")
+        << QByteArray() << 0 << "nie mozna odczytac pliku (to nie jest zwykly plik)";
+    QTest::newRow("/dev/zero") << QByteArray() << 0
+                               << "nie mozna odczytac pliku (to nie jest zwykly plik)";
+    QTest::newRow("a folder") << QByteArray() << 0 << "nie mozna odczytac pliku (Is a directory)";
 }
 
 // Each fault is told with its line, and nothing changes: the view, the
@@ -425,8 +437,15 @@ void tst_Replay::openFaults()
     const QString title = window->windowTitle();
     const QStringList log = rig::logLines(*window);
 
-    const QString file = dir->filePath(QStringLiteral("bad.csv"));
-    if (QByteArrayView(QTest::currentDataTag()) == "too large") {
+    const QByteArrayView tag(QTest::currentDataTag());
+    QString file = dir->filePath(QStringLiteral("bad.csv"));
+    if (tag == "/dev/zero")
+        file = QStringLiteral("/dev/zero");
+    if (tag == "a folder")
+        QVERIFY(QDir().mkdir(file));
+    if (tag == "FIFO without a writer")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    if (tag == "too large") {
         QFile big(file);
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(RecordingReader::MaxFileSize + 1)); // sparse
@@ -504,6 +523,30 @@ void tst_Replay::unwritableFolder()
     window->actionWyczysc->trigger();
     shoot(2);
     QCOMPARE(rig::logLines(*window), before + QStringList({message, message}));
+}
+
+// The rows would go on into a file with no name: told once, and the next
+// recording makes the folder again.
+void tst_Replay::folderRemovedMidRecording()
+{
+    startLive();
+    shoot(2);
+    const QString recording = window->recorder()->currentFile();
+    QVERIFY(!recording.isEmpty());
+    const QStringList before = rig::logLines(*window);
+    QVERIFY(QDir(dir->filePath(QStringLiteral("rec"))).removeRecursively());
+
+    shoot(2);
+    QCOMPARE(window->widget->storedPoints().size(), 4);
+    QCOMPARE(rig::logLines(*window),
+             before + QStringList("Nie mozna zapisac nagrania: " + recording + ": plik usuniety"));
+    QCOMPARE(rig::status(*window), QStringLiteral("Nie mozna zapisac nagrania"));
+
+    window->actionWyczysc->trigger();
+    shoot();
+    const QString next = window->recorder()->currentFile();
+    QVERIFY(!next.isEmpty());
+    QCOMPARE(contents(next).count('\n'), 4 + 1);
 }
 
 // From the first shot after the port opens, after Wyczysc or after opening a
@@ -587,6 +630,68 @@ void tst_Replay::openDuringSweep()
         plotted += row.plotted;
     QCOMPARE(window->widget->storedPoints().size(), plotted);
     QCOMPARE(window->widget->storedPoints().first(), QPoint(-2, -98));
+}
+
+void tst_Replay::saveInPlace_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<QString>("target"); // in the temporary folder unless absolute
+    QTest::addColumn<QString>("reason"); // empty: saved
+
+    QTest::newRow("recording into a FIFO") << false << "pipe.csv" << QString();
+    QTest::newRow("image into a FIFO") << true << "pipe.png" << QString();
+    QTest::newRow("recording onto /dev/full") << false << "/dev/full"
+                                              << ": " + qt_error_string(ENOSPC);
+}
+
+// A pipe or a device chosen in the dialog gets the bytes itself and stays
+// what it was; a rename would have put a plain file in its place.
+void tst_Replay::saveInPlace()
+{
+    QFETCH(bool, image);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+
+    startLive();
+    shoot(2);
+    const bool fifo = QDir::isRelativePath(target);
+    if (fifo) {
+        target = dir->filePath(target);
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    }
+    const QByteArray native = QFile::encodeName(target);
+    const int reader = fifo ? ::open(native.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    QVERIFY(!fifo || reader >= 0);
+    struct stat before;
+    QCOMPARE(::stat(native.constData(), &before), 0);
+    const QStringList log = rig::logLines(*window);
+
+    DialogStub dialog{target};
+    window->setSaveFileDialog(dialog.function());
+    (image ? window->actionZapisz_jako : window->actionZapiszNagranie)->trigger();
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; fifo && (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, n);
+    if (fifo)
+        ::close(reader);
+
+    struct stat after;
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    if (!reason.isEmpty()) {
+        QCOMPARE(rig::logLines(*window),
+                 log + QStringList("Nie mozna zapisac pliku " + target + reason));
+        return;
+    }
+    QCOMPARE(rig::logLines(*window), log);
+    if (image)
+        QVERIFY(received.startsWith("\x89PNG"));
+    else
+        QCOMPARE(received, contents(window->recorder()->currentFile()));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::System),
+             QStringList(QFileInfo(target).fileName()));
 }
 
 void tst_Replay::saveRecordingAs()

@@ -19,6 +19,7 @@
 #include <functional>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -117,6 +118,8 @@ private slots:
     void pngMatchesWindow();
     void exitStatus_data();
     void exitStatus();
+    void csvInPlace_data();
+    void csvInPlace();
     void runsWithoutDisplay();
     void progressLine_data();
     void progressLine();
@@ -243,7 +246,16 @@ void tst_Sonarscan::pngMatchesWindow()
              fromWindow.convertToFormat(QImage::Format_ARGB32));
 }
 
-enum class Setup { NoDevice, SilentBoard, Vanishing, DroppingReplies, Usage, Interrupt, FullDisk };
+enum class Setup {
+    NoDevice,
+    SilentBoard,
+    Vanishing,
+    DroppingReplies,
+    Usage,
+    Interrupt,
+    InterruptHandshake,
+    FullDisk
+};
 Q_DECLARE_METATYPE(Setup)
 
 void tst_Sonarscan::exitStatus_data()
@@ -270,6 +282,10 @@ void tst_Sonarscan::exitStatus_data()
         << Setup::FullDisk << QStringList{"--demo"} << 4 << "Nie mozna zapisac pliku " << false;
     QTest::newRow("SIGINT") << Setup::Interrupt << QStringList{"--demo"} << 130 << "przerwano po"
                             << true;
+    QTest::newRow("SIGINT during the handshake")
+        << Setup::InterruptHandshake << QStringList{"--port", "@"} << 130
+        << "sonarscan: przerwano po 0 z 361 strzalow\n"
+        << true;
 }
 
 // Whatever ends the scan, the CSV file holds an earlier recording or a clean
@@ -302,6 +318,13 @@ void tst_Sonarscan::exitStatus()
         fault.command = CMD_MEASURE;
         board.setFault(fault);
     }
+    if (setup == Setup::InterruptHandshake) {
+        BoardEmulator::FaultSpec fault;
+        fault.kind = BoardEmulator::Fault::Late;
+        fault.delayMs = 300;
+        fault.command = CMD_INIT;
+        board.setFault(fault);
+    }
     QVERIFY(board.start());
     const QString device =
         setup == Setup::NoDevice ? dir.filePath("ttyNoSuchBoard") : board.portName();
@@ -327,6 +350,10 @@ void tst_Sonarscan::exitStatus()
         QTRY_VERIFY_WITH_TIMEOUT(contents(part).count('\n') > 20, 10000);
         QCOMPARE(::kill(process->processId(), SIGINT), 0);
     }
+    if (setup == Setup::InterruptHandshake) {
+        QVERIFY(board.waitForRequests(1, 10000));
+        QCOMPARE(::kill(process->processId(), SIGINT), 0);
+    }
     const Run run = finish(process);
     QCOMPARE(run.code, code);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
@@ -343,6 +370,13 @@ void tst_Sonarscan::exitStatus()
     QVERIFY2(reader.read(csv), qPrintable(reader.errorMessage(csv)));
     QCOMPARE(reader.cutLine(), 0);
     const QList<RecordingRow> &rows = reader.rows();
+    // The servo never moved: the requests were the handshake's alone.
+    if (setup == Setup::InterruptHandshake) {
+        QCOMPARE(rows.size(), 0);
+        for (const QByteArray &request : board.requests())
+            QCOMPARE(quint8(request.at(1)), quint8(CMD_INIT));
+        return;
+    }
     QVERIFY(!rows.isEmpty());
     if (setup == Setup::DroppingReplies) {
         QCOMPARE(rows.size(), 10);
@@ -359,6 +393,90 @@ void tst_Sonarscan::exitStatus()
     }
     QVERIFY2(run.err.contains(QStringLiteral(" po %1 z 361 strzalow").arg(rows.size())),
              qPrintable(run.err));
+}
+
+enum class Target { Fifo, FifoNobodyReads, Link, DeviceFull, ClosedOutput };
+Q_DECLARE_METATYPE(Target)
+
+void tst_Sonarscan::csvInPlace_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("FIFO with a reader") << Target::Fifo << 0 << QString();
+    QTest::newRow("FIFO nobody reads")
+        << Target::FifoNobodyReads << 4 << "Nie mozna zapisac pliku @: No such device or address";
+    QTest::newRow("link to a file") << Target::Link << 0 << QString();
+    QTest::newRow("/dev/full") << Target::DeviceFull << 4
+                               << "Nie mozna zapisac pliku @: No space left on device";
+    QTest::newRow("closed standard output")
+        << Target::ClosedOutput << 4 << "Nie mozna zapisac pliku @: Bad file descriptor";
+}
+
+// What --csv names and is no plain file stays what it was: a pipe or a device
+// gets the rows itself, a link the file it points at; nothing is left beside.
+void tst_Sonarscan::csvInPlace()
+{
+    QFETCH(Target, target);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString csv = dir.filePath("room.csv");
+    const QString real = dir.filePath("real.csv");
+    int reader = -1;
+    if (target == Target::Fifo || target == Target::FifoNobodyReads)
+        QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
+    if (target == Target::Fifo)
+        QVERIFY((reader = ::open(QFile::encodeName(csv).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+    if (target == Target::Link) {
+        QVERIFY(QFile("real.csv").link(csv));
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an earlier recording\n");
+    }
+    if (target == Target::DeviceFull)
+        csv = QStringLiteral("/dev/full");
+    if (target == Target::ClosedOutput)
+        csv = QStringLiteral("-");
+    struct stat before = {};
+    if (target != Target::ClosedOutput)
+        QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &before), 0);
+
+    const Run run = finish(startScan({"--demo", "--shots", "3", "--interval", "0", "--csv", csv},
+                                     this, QProcessEnvironment::systemEnvironment(), [target] {
+                                         if (target == Target::ClosedOutput)
+                                             ::close(STDOUT_FILENO);
+                                     }));
+    QByteArray rows;
+    char buffer[4096];
+    for (ssize_t n; reader >= 0 && (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        rows.append(buffer, n);
+    if (reader >= 0)
+        ::close(reader);
+
+    QCOMPARE(run.code, code);
+    const QStringList lines =
+        run.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^sonarscan"));
+    if (!message.isEmpty())
+        QCOMPARE(lines, QStringList("sonarscan: " + message.replace("@", csv)));
+    if (target == Target::ClosedOutput)
+        return;
+    struct stat after;
+    QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    if (target == Target::Fifo)
+        QCOMPARE(rows.count('\n'), 4 + 3);
+    if (target == Target::Link)
+        QCOMPARE(contents(real).count('\n'), 4 + 3);
+    if (target != Target::DeviceFull) {
+        const QStringList expected =
+            target == Target::Link ? QStringList{"real.csv", "room.csv"} : QStringList{"room.csv"};
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), expected);
+    }
 }
 
 // No display and no platform named: the offscreen platform, image and all.

@@ -36,9 +36,16 @@ bool CsvOutput::open(const QString &name)
         writer.setFileDescriptor(STDOUT_FILENO);
         return true;
     }
+    // A link stays a link: the file it names is the one replaced.
+    const QFileInfo named(target);
+    if (named.isSymLink())
+        target = named.exists() ? named.canonicalFilePath() : named.symLinkTarget();
     // Found now rather than by the rename after the whole scan.
-    if (QFileInfo(target).isDir())
+    const QFileInfo info(target);
+    if (info.isDir())
         return fail(target, qt_error_string(EISDIR));
+    if (info.exists() && !info.isFile())
+        return openDirect();
     QByteArray pattern = QFile::encodeName(target) + ".XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
@@ -50,6 +57,20 @@ bool CsvOutput::open(const QString &name)
         discard();
         return fail(partName, qt_error_string(code));
     }
+    return true;
+}
+
+// A pipe or a device is written as it is, never replaced by a file. Opened
+// without waiting, so that a pipe nobody reads fails at once rather than
+// hanging the scan before its first shot.
+bool CsvOutput::openDirect()
+{
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(target, qt_error_string(errno));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    direct = true;
+    writer.setFileDescriptor(fd);
     return true;
 }
 
@@ -99,7 +120,7 @@ bool CsvOutput::fail(const QString &name, const QString &reason)
 void CsvOutput::closeFile()
 {
     // Standard output stays open for whoever reads it.
-    if (!partName.isEmpty() && writer.fileDescriptor() >= 0)
+    if ((direct || !partName.isEmpty()) && writer.fileDescriptor() >= 0)
         ::close(writer.fileDescriptor());
     writer.setFileDescriptor(-1);
 }

@@ -9,6 +9,7 @@
 // go, each flushed as it is taken, to a new file beside it, which replaces
 // the named file only by finish(): a scan that cannot write leaves an earlier
 // file as it was, and a scan killed outright leaves its rows in the new one.
+// A pipe or a device is written in place.
 class CsvOutput
 {
 public:
@@ -31,11 +32,13 @@ public:
     QString errorString() const { return error; }
 
 private:
+    bool openDirect();
     bool fail(const QString &name, const QString &reason);
     void closeFile();
 
     QString target;
-    QString partName; // the new file beside the target; empty for standard output
+    QString partName;    // the new file beside the target; empty for standard output
+    bool direct = false; // a pipe or a device, written in place
     RecordingWriter writer;
     QString error;
 };

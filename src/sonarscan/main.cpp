@@ -9,8 +9,21 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
+    // A closed standard output would be the next file opened, and --csv -
+    // would write rows into it. Held by a file open for reading only, it
+    // fails every write as a closed one does.
+    if (::fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held > STDOUT_FILENO) {
+            ::dup2(held, STDOUT_FILENO);
+            ::close(held);
+        }
+    }
     // The view draws into an image only; with no display to be had the
     // program still starts. Set before the application picks a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&

@@ -4,6 +4,7 @@
 #include "scanpicture.h"
 #include "scene.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <cstdio>
@@ -42,7 +43,6 @@ bool ScanController::prepare()
         return false;
     }
     if (!openDevice(settings.demo ? demoBoard.portName() : settings.device)) {
-        status = DeviceFailed;
         csv.discard();
         return false;
     }
@@ -74,6 +74,7 @@ bool ScanController::openDevice(const QString &device)
 {
     const BoardLink::OpenResult opened = link.open(device);
     if (!opened.opened) {
+        status = DeviceFailed;
         say(QStringLiteral("Nie mozna otworzyc portu %1").arg(device));
         for (const QString &line : opened.explanation())
             say(line);
@@ -81,6 +82,7 @@ bool ScanController::openDevice(const QString &device)
     }
     const QVersionNumber firmware = link.initialise();
     if (firmware.isNull()) {
+        status = DeviceFailed;
         say(QStringLiteral("%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie").arg(device));
         return false;
     }
@@ -98,6 +100,11 @@ bool ScanController::openDevice(const QString &device)
 
 void ScanController::start()
 {
+    // A Ctrl-C taken during the handshake waits in the event loop behind this
+    // call: it is heard before the servo moves.
+    QCoreApplication::processEvents();
+    if (ended)
+        return;
     progress.start();
     shoot();
 }
