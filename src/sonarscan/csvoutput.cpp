@@ -46,7 +46,8 @@ bool CsvOutput::open(const QString &name)
         return fail(target, qt_error_string(EISDIR));
     if (info.exists() && !info.isFile())
         return openDirect();
-    QByteArray pattern = QFile::encodeName(target) + ".XXXXXX";
+    // mkostemp fills in the six trailing X.
+    QByteArray pattern = QFile::encodeName(target) + '.' + QByteArray(6, 'X');
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(target, qt_error_string(errno));
