@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time of one acknowledged servo exchange with the board, through the window's
 // own serial code, against an emulated board on a pseudo-terminal.
 #include "boardemulator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time of one full paint of the 831 x 561 sonar view, rendered into an image,
 // as echoes accumulate over every servo angle, beside the time of drawing the
 // same echoes one by one onto the picture; then what storing an echo costs in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading recordings back: a file of sweeps of the demo room, made here, read
 // whole from disk and parsed; and the cost of writing a row.
 #include "recordingreader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings as the window meets them: a 180-degree sweep with recording
 // against the same sweep without; opening a long recording, from the action
 // to the first paint with all its points, split into parsing and adding the

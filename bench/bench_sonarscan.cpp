@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wall time of a whole `sonarscan --demo --sweep` process, start-up, demo
 // board and handshake included, beside the floor of 361 shots 20 ms apart;
 // and the process's peak memory. The same with the CSV on a pipe's end and

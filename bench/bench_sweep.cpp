@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wall time of a complete 180-degree sweep series against an emulated board
 // that answers at once, beside the floor set by the 20 ms shot interval, and
 // the same series with many echoes already on the sonar view.

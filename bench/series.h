@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SERIES_H
 #define SERIES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SWEEPRECORDING_H
 #define SWEEPRECORDING_H
 

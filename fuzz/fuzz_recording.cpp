@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording reader on arbitrary bytes: it must either accept them or name
 // a line and a reason, and never read outside them.
 #include "recordingreader.h"

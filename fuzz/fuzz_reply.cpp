@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a board reply: the decoding functions must agree with the
 // protocol worked out from first principles, whatever the length.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any text as a scene file: parsing either adds shapes within bounds or
 // changes nothing, and every servo angle then gives defined ranges that fit the
 // reply's 16-bit fields.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every benchmark; each prints its figures beside its goal.
 set -euo pipefail
 cd "$(dirname "$0")/.."

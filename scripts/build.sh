@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures and builds into build/ (or $BUILD_DIR); extra arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."

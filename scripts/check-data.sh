@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the desktop entry, the AppStream metainfo and the icon as they are
 # installed from build/ (or $BUILD_DIR), in a scratch folder.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix, builds examples/ from the
 # installed files alone and runs its ping against the installed sonarboard.
 set -euo pipefail

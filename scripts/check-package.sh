@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the Debian package, unpacks it into a scratch folder and runs the
 # programs from there: they must work with nothing but the system's libraries.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build needs, asking apt only for what is missing.
 # Extra packages come as arguments: scripts/fuzz.sh asks for clang-14 and libclang-rt-14-dev.
 set -euo pipefail

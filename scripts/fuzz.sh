@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets of fuzz/ into build-fuzz/ (clang, ASan, UBSan)
 # and runs each for FUZZ_SECONDS (default 30) from a copy of its seed corpus in
 # fuzz/corpus/<target>/, so that the committed corpus never grows by itself.

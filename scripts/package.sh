@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package into build/package/ (or $BUILD_DIR/package/) and
 # prints its path. Any arguments go to cmake, as with build.sh.
 set -euo pipefail

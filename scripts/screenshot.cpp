@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Takes the README's picture: the window after one sweep of the demo room,
 // shown on a real X display (run it under xvfb-run).
 #include "boardemulator.h"

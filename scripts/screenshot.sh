@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes docs/screenshot.png: the window after a demo sweep, on a virtual X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."

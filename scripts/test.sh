@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test; then checks the
 # desktop entry, metainfo and icon, the installed link library (built against
 # by examples/) and the Debian package.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef BOARDEMULATOR_H
 #define BOARDEMULATOR_H
 

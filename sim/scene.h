@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SCENE_H
 #define SCENE_H
 

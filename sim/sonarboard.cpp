@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sonarboard: the emulated sonar controller board as a program of its own, so
 // that sonarpanel can be tried and set up without hardware.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef DIRECTPAINT_H
 #define DIRECTPAINT_H
 

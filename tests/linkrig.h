@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef LINKRIG_H
 #define LINKRIG_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef RAWLINE_H
 #define RAWLINE_H
 

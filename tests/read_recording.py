@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A recording reads as it is in pandas, and in numpy once the metadata lines
 are skipped: a 40-degree demo sweep taken with sonarscan."""
 import subprocess

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "application.h"
 #include "boardemulator.h"
 #include "linkrig.h"

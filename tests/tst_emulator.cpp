@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "boardemulator.h"
 #include "protocol.h"
 #include "rawline.h"

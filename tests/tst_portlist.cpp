@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "linkrig.h"
 #include "portlist.h"
 

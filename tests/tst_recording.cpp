@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "echoposition.h"
 #include "protocol.h"
 #include "recorder.h"

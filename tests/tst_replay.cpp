@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings as the window makes and reopens them: every shot a row, the
 // recording's bounds, the Plik menu, faults of the file, and the command line.
 #include "application.h"

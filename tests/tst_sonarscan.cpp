@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "boardemulator.h"
 #include "linkrig.h"
 #include "protocol.h"

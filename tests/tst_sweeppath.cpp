@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sweeppath.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sonarping DEVICE: greets the sonar board on DEVICE, prints its firmware
 // version, then takes one measurement straight ahead.
 

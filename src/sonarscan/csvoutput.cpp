@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "csvoutput.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef CSVOUTPUT_H
 #define CSVOUTPUT_H
 

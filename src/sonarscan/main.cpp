@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sonarscan: scans with the sonar board from the command line, for scripts,
 // cron jobs and robots, writing the window's recordings and images.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scancontroller.h"
 
 #include "protocol.h"

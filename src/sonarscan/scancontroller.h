@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SCANCONTROLLER_H
 #define SCANCONTROLLER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scanoptions.h"
 
 #include "boardlink.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SCANOPTIONS_H
 #define SCANOPTIONS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scanpicture.h"
 
 #include "echoposition.h"

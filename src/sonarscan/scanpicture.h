@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SCANPICTURE_H
 #define SCANPICTURE_H
 

@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+#include "recordingreader.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// In the order of the header's columns.
+enum Column { Time, Angle, LeftRaw, RightRaw, LeftMm, RightMm, Filter, Plotted, X, Y, Note };
+
+QLatin1String columnName(int column)
+{
+    static const QList<QByteArray> names = QByteArray(RecordingHeader).split(',');
+    return QLatin1String(names.at(column));
+}
+
+// The text of a field for a message; a hostile file may put anything there.
+QString shown(QByteArrayView field)
+{
+    return QString::fromUtf8(field.first(qMin<qsizetype>(field.size(), 40)));
+}
+
+QString notNumber(int column, QByteArrayView field)
+{
+    return QStringLiteral("pole %1 nie jest liczba: \"%2\"").arg(columnName(column), shown(field));
+}
+
+bool toInteger(QByteArrayView field, qint64 *value, bool *overflow)
+{
+    const char *end = field.data() + field.size();
+    const std::from_chars_result r = std::from_chars(field.data(), end, *value);
+    *overflow = r.ec == std::errc::result_out_of_range && r.ptr == end;
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool toDecimal(QByteArrayView field, double *value)
+{
+    const char *end = field.data() + field.size();
+    const std::from_chars_result r = std::from_chars(field.data(), end, *value);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(*value);
+}
+
+// RecordingReader::MaxFileSize in words, for every place that enforces it.
+QString tooLarge()
+{
+    return QStringLiteral("plik wiekszy niz 1 GiB");
+}
+
+QString unreadable(const QString &why)
+{
+    return QStringLiteral("nie mozna odczytac pliku (%1)").arg(why);
+}
+
+bool metadataValue(QByteArrayView line, const char *key, QString *value)
+{
+    const qsizetype size = qsizetype(std::strlen(key));
+    if (!line.startsWith(QByteArrayView(key, size)))
+        return false;
+    *value = QString::fromUtf8(line.sliced(size));
+    return true;
+}
+
+} // namespace
+
+bool RecordingReader::read(const QString &fileName)
+{
+    // Without waiting, so that a pipe with no writer is refused rather than
+    // hanging the window; only a file has an end to read up to.
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(0, unreadable(qt_error_string(errno)));
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(0,
+                    unreadable(S_ISDIR(info.st_mode) ? qt_error_string(EISDIR)
+                                                     : QStringLiteral("to nie jest zwykly plik")));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(0, unreadable(file.errorString()));
+    }
+    if (file.size() > MaxFileSize)
+        return fail(0, tooLarge());
+    // In pieces up to the limit: the file may grow while it is read.
+    QByteArray bytes;
+    constexpr qint64 Piece = 1 << 20;
+    bytes.reserve(file.size() + Piece);
+    for (;;) {
+        const qsizetype size = bytes.size();
+        if (size > MaxFileSize)
+            return fail(0, tooLarge());
+        bytes.resize(size + Piece);
+        const qint64 got = file.read(bytes.data() + size, Piece);
+        if (got < 0)
+            return fail(0, unreadable(file.errorString()));
+        bytes.resize(size + got);
+        if (got == 0)
+            break;
+    }
+    return parse(bytes);
+}
+
+bool RecordingReader::fail(qint64 line, const QString &reason)
+{
+    meta = {};
+    rowList.clear();
+    cut = 0;
+    faultLine = line;
+    fault = reason;
+    return false;
+}
+
+bool RecordingReader::parse(QByteArrayView bytes)
+{
+    meta = {};
+    rowList.clear();
+    faultLine = 0;
+    fault.clear();
+    cut = 0;
+    if (bytes.size() > MaxFileSize)
+        return fail(0, tooLarge());
+
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    const char *at = begin;
+    qint64 number = 0;
+    bool header = false;
+    while (at < end) {
+        ++number;
+        const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
+        if (!lineEnd) {
+            // A crash while writing leaves the last row short of its end.
+            cut = header ? number : 0;
+            break;
+        }
+        const QByteArrayView line(at, lineEnd - at);
+        at = lineEnd + 1;
+        if (!header) {
+            if (line.startsWith('#')) {
+                metadataValue(line, "# device ", &meta.device) ||
+                    metadataValue(line, "# firmware ", &meta.firmware) ||
+                    metadataValue(line, "# started ", &meta.started);
+                continue;
+            }
+            if (line != QByteArrayView(RecordingHeader))
+                return fail(number, QStringLiteral("to nie jest nagranie (zly naglowek)"));
+            header = true;
+            continue;
+        }
+        RecordingRow row;
+        if (!parseRow(line, number, &row))
+            return false;
+        rowList.append(row);
+    }
+    // The header is missing from the line after the last one read, or from the
+    // cut line itself.
+    if (!header)
+        return fail(at == end ? number + 1 : number,
+                    QStringLiteral("to nie jest nagranie (brak naglowka)"));
+    return true;
+}
+
+bool RecordingReader::parseRow(QByteArrayView line, qint64 number, RecordingRow *row)
+{
+    QByteArrayView fields[RecordingColumns];
+    int count = 0;
+    const char *at = line.data();
+    const char *const end = at + line.size();
+    for (;;) {
+        const char *comma = static_cast<const char *>(std::memchr(at, ',', size_t(end - at)));
+        const char *fieldEnd = comma ? comma : end;
+        if (count < RecordingColumns)
+            fields[count] = QByteArrayView(at, fieldEnd - at);
+        ++count;
+        if (!comma)
+            break;
+        at = comma + 1;
+    }
+    if (count != RecordingColumns)
+        return fail(
+            number,
+            QStringLiteral("zla liczba pol: %1 zamiast %2").arg(count).arg(RecordingColumns));
+
+    qint64 value = 0;
+    bool overflow = false;
+    if (!toInteger(fields[Time], &value, &overflow))
+        return fail(number, overflow ? QStringLiteral("pole time_ms poza zakresem")
+                                     : notNumber(Time, fields[Time]));
+    row->timeMs = value;
+
+    if (!toInteger(fields[Angle], &value, &overflow) && !overflow)
+        return fail(number, notNumber(Angle, fields[Angle]));
+    if (overflow || value < 0 || value > 180)
+        return fail(number,
+                    QStringLiteral("kat %1 poza zakresem 0..180").arg(shown(fields[Angle])));
+    row->angle = int(value);
+
+    const bool leftEmpty = fields[LeftRaw].isEmpty();
+    if (leftEmpty != fields[RightRaw].isEmpty())
+        return fail(number, QStringLiteral("tylko jeden zasieg z pary"));
+    row->measured = !leftEmpty;
+    for (const int column : {LeftRaw, RightRaw}) {
+        if (leftEmpty)
+            break;
+        if (!toInteger(fields[column], &value, &overflow) && !overflow)
+            return fail(number, notNumber(column, fields[column]));
+        if (overflow || value < 0 || value > 65535)
+            return fail(
+                number,
+                QStringLiteral("zasieg %1 poza zakresem 0..65535").arg(shown(fields[column])));
+        (column == LeftRaw ? row->left : row->right) = int(value);
+    }
+
+    for (const int column : {Filter, Plotted}) {
+        const QByteArrayView field = fields[column];
+        if (field != "0" && field != "1")
+            return fail(number, QStringLiteral("pole %1 nie jest 0 ani 1: \"%2\"")
+                                    .arg(columnName(column), shown(field)));
+    }
+    row->filter = fields[Filter] == "1";
+    row->plotted = fields[Plotted] == "1";
+
+    // Derived from the raw pair; checked as numbers, and the position kept.
+    double decimal[RecordingColumns] = {};
+    for (const int column : {LeftMm, RightMm, X, Y}) {
+        if (!fields[column].isEmpty() && !toDecimal(fields[column], &decimal[column]))
+            return fail(number, notNumber(column, fields[column]));
+    }
+    row->position = QPointF(decimal[X], decimal[Y]);
+    return true;
+}
+
+QString RecordingReader::errorMessage(const QString &name) const
+{
+    if (faultLine == 0)
+        return QStringLiteral("Blad w pliku %1: %2").arg(name, fault);
+    return QStringLiteral("Blad w pliku %1, wiersz %2: %3").arg(name).arg(faultLine).arg(fault);
+}
+
+QString RecordingReader::cutNote() const
+{
+    if (cut == 0)
+        return {};
+    return QStringLiteral("Ostatni wiersz %1 urwany (brak konca wiersza), pominiety").arg(cut);
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#include "recordingrow.h"
+
+#include "echoposition.h"
+
+#include <optional>
+
+RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int right, bool filter)
+{
+    RecordingRow row;
+    row.timeMs = timeMs;
+    row.angle = angle;
+    row.measured = true;
+    row.left = left;
+    row.right = right;
+    row.filter = filter;
+    if (bothHeard(left, right)) {
+        const std::optional<EchoPosition> echo = echoPosition(left, right, filter);
+        row.plotted = echo.has_value();
+        if (echo)
+            row.position = echoInScene(*echo, angle);
+    }
+    return row;
+}
+
+RecordingRow RecordingRow::noReply(qint64 timeMs, int angle, bool filter)
+{
+    RecordingRow row;
+    row.timeMs = timeMs;
+    row.angle = angle;
+    row.filter = filter;
+    return row;
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#ifndef RECORDINGROW_H
+#define RECORDINGROW_H
+
+#include <QPointF>
+#include <QString>
+#include <QtGlobal>
+
+// What a recording holds: its metadata lines and one row per shot.
+
+// The column header, without its line end; a file whose first line after the
+// '#' lines is anything else is not a recording.
+inline constexpr char RecordingHeader[] =
+    "time_ms,angle_deg,left_raw,right_raw,left_mm,right_mm,filter,plotted,x_mm,y_mm,note";
+inline constexpr int RecordingColumns = 11;
+
+struct RecordingMetadata
+{
+    QString device;   // "# device"
+    QString firmware; // "# firmware", such as "1.0"
+    QString started;  // "# started", ISO 8601 with the offset from UTC
+};
+
+// One shot as it reached the display code.
+struct RecordingRow
+{
+    qint64 timeMs = 0;     // since the recording's first shot
+    int angle = 90;        // the servo angle the shot is drawn at
+    bool measured = false; // false: a reply not taken as a measurement ("no reply")
+    int left = 0;          // raw ranges, meaningful when measured
+    int right = 0;
+    bool filter = false;  // the left/right difference test was on
+    bool plotted = false; // the view stored a point for this shot
+    QPointF position;     // millimetres in the scene frame, when plotted
+
+    // A full reply: plotted and position are what the view makes of the pair,
+    // which it is given only when neither range is the no-echo value.
+    static RecordingRow measurement(qint64 timeMs, int angle, int left, int right, bool filter);
+    // A short reply, or the board asking to send again.
+    static RecordingRow noReply(qint64 timeMs, int angle, bool filter);
+};
+
+#endif // RECORDINGROW_H

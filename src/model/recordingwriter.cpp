@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "recordingwriter.h"
+
+#include "protocol.h"
+#include "viewscale.h"
+
+#include <cerrno>
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+// Thousandths as a fixed-point decimal, without the locale and without "-0.000".
+void appendThousandths(QByteArray &out, qint64 thousandths)
+{
+    if (thousandths < 0) {
+        out += '-';
+        thousandths = -thousandths;
+    }
+    out += QByteArray::number(thousandths / 1000);
+    out += '.';
+    const int fraction = int(thousandths % 1000);
+    out += char('0' + fraction / 100);
+    out += char('0' + fraction / 10 % 10);
+    out += char('0' + fraction % 10);
+}
+
+void appendMillimetres(QByteArray &out, int raw)
+{
+    if (raw != RAW_OUT_OF_RANGE)
+        appendThousandths(out, qint64(raw) * MicrometresPerCount);
+}
+
+void appendCoordinate(QByteArray &out, double mm)
+{
+    appendThousandths(out, std::llround(mm * 1000));
+}
+
+} // namespace
+
+QByteArray RecordingWriter::formatHeader(const RecordingMetadata &metadata)
+{
+    QByteArray out;
+    out += "# device " + metadata.device.toUtf8() + '\n';
+    out += "# firmware " + metadata.firmware.toUtf8() + '\n';
+    out += "# started " + metadata.started.toUtf8() + '\n';
+    out += RecordingHeader;
+    out += '\n';
+    return out;
+}
+
+QString RecordingWriter::formatStartTime(const QDateTime &time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QLatin1Char(offset < 0 ? '-' : '+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray RecordingWriter::formatRow(const RecordingRow &row)
+{
+    QByteArray out;
+    out.reserve(96);
+    out += QByteArray::number(row.timeMs);
+    out += ',';
+    out += QByteArray::number(row.angle);
+    out += ',';
+    if (row.measured)
+        out += QByteArray::number(row.left) + ',' + QByteArray::number(row.right);
+    else
+        out += ',';
+    out += ',';
+    if (row.measured)
+        appendMillimetres(out, row.left);
+    out += ',';
+    if (row.measured)
+        appendMillimetres(out, row.right);
+    out += row.filter ? ",1" : ",0";
+    out += row.plotted ? ",1," : ",0,";
+    if (row.plotted) {
+        appendCoordinate(out, row.position.x());
+        out += ',';
+        appendCoordinate(out, row.position.y());
+    } else {
+        out += ',';
+    }
+    out += ',';
+    if (!row.measured)
+        out += "no reply";
+    out += '\n';
+    return out;
+}
+
+bool RecordingWriter::writeHeader(const RecordingMetadata &metadata)
+{
+    return writeAll(formatHeader(metadata));
+}
+
+bool RecordingWriter::writeRow(const RecordingRow &row)
+{
+    return writeAll(formatRow(row));
+}
+
+// A row fits one write(2); the loop only covers a signal or a short write
+// that a pipe or a full disk may give.
+bool RecordingWriter::writeAll(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = written < 0 ? qt_error_string(errno) : QStringLiteral("nic nie zapisano");
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}

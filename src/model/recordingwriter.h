@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#ifndef RECORDINGWRITER_H
+#define RECORDINGWRITER_H
+
+#include "recordingrow.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// Writes a recording to an open file descriptor: the metadata and header in
+// one write, then each row in one write(2) of its own, so that nothing waits
+// in the program and a crash loses at most the row being written. The text is
+// UTF-8 with '\n' line ends and dot decimals whatever the locale.
+class RecordingWriter
+{
+public:
+    // fd stays the caller's: the writer never closes it.
+    explicit RecordingWriter(int fd = -1) : fd(fd) {}
+
+    void setFileDescriptor(int descriptor) { fd = descriptor; }
+    int fileDescriptor() const { return fd; }
+
+    bool writeHeader(const RecordingMetadata &metadata);
+    bool writeRow(const RecordingRow &row);
+    // Why the last write failed.
+    QString errorString() const { return error; }
+
+    // The '#' lines and the column header, each ending in '\n'.
+    static QByteArray formatHeader(const RecordingMetadata &metadata);
+    // One row ending in '\n'. left_mm and right_mm carry three decimals,
+    // exactly raw x 0.085; x_mm and y_mm are rounded to three.
+    static QByteArray formatRow(const RecordingRow &row);
+    // "# started": ISO 8601 with the offset always written out, where Qt writes UTC as "Z".
+    static QString formatStartTime(const QDateTime &time);
+
+private:
+    bool writeAll(const QByteArray &bytes);
+
+    int fd;
+    QString error;
+};
+
+#endif // RECORDINGWRITER_H

@@ -1,0 +1,555 @@
+// SPDX-License-Identifier: MIT
+#include "mainwindowimpl.h"
+
+#include "echoposition.h"
+#include "portlist.h"
+#include "protocol.h"
+#include "recorder.h"
+#include "recordingreader.h"
+#include "statusreadout.h"
+#include "viewscale.h"
+#include "wholefile.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int SweepIntervalMs = 20;
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+// The toolkit's modal dialog with its default options.
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+bool openWithDesktop(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), saveFileDialog(&askSaveFileName),
+      openFileDialog(&askOpenFileName), urlOpener(&openWithDesktop)
+{
+    setupUi(this);
+    resize(size().expandedTo(minimumSizeHint()));
+    showTitle(QString());
+
+    timer.setInterval(SweepIntervalMs);
+    timer.setSingleShot(false);
+
+    link = new BoardLink(this);
+    // "Polacz" opens the named device before any choice.
+    link->setPortName(QStringLiteral("/dev/ttyUSB0"));
+
+    portList = new PortList(nrportu);
+    readout = new StatusReadout(statusbar);
+    statusbar->addPermanentWidget(readout);
+    readout->followSeries(pomiar_seria, progressBar);
+    toolBar->insertAction(actionDisconnect, actionConnect);
+    // Off until given a folder, so that a window made by a test or a tool
+    // writes nowhere by itself.
+    shots = new Recorder(this);
+    shots->setEnabled(false);
+    connectSignals();
+}
+
+MainWindowImpl::~MainWindowImpl() = default;
+
+void MainWindowImpl::setSaveFileDialog(SaveFileDialog dialog)
+{
+    saveFileDialog = std::move(dialog);
+}
+
+void MainWindowImpl::setOpenFileDialog(OpenFileDialog dialog)
+{
+    openFileDialog = std::move(dialog);
+}
+
+void MainWindowImpl::setUrlOpener(UrlOpener opener)
+{
+    urlOpener = std::move(opener);
+}
+
+void MainWindowImpl::setRecordingFolder(const QString &folder)
+{
+    shots->setFolder(folder);
+    shots->setEnabled(true);
+}
+
+void MainWindowImpl::choosePort(const QString &device, const QString &description)
+{
+    nrportu->setCurrentIndex(portList->entryFor(device, description));
+}
+
+void MainWindowImpl::connectSignals()
+{
+    connect(&timer, &QTimer::timeout, this, &MainWindowImpl::pomiar);
+    connect(pomiar_seria, &QPushButton::clicked, this, &MainWindowImpl::pomiar);
+    connect(pomiar_jeden, &QPushButton::clicked, this, &MainWindowImpl::pomiar1);
+    connect(dial_kat, &QDial::valueChanged, this, &MainWindowImpl::zmien_kat);
+    connect(nrportu, &QComboBox::currentIndexChanged, this,
+            [this](int index) { ustawPort(nrportu->itemText(index)); });
+    connect(this, &MainWindowImpl::rysuj_sonar, widget, &rysowanie::setAngle);
+    connect(this, &MainWindowImpl::rysuj_punkt, widget, &rysowanie::setPoint);
+    connect(actionDisconnect, &QAction::triggered, this, &MainWindowImpl::closePort);
+    connect(actionStop, &QAction::triggered, this, &MainWindowImpl::pomiar_stop);
+    connect(actionWyczysc, &QAction::triggered, widget, &rysowanie::wyczysc);
+    connect(ograniczenie, &QCheckBox::stateChanged, widget, &rysowanie::ogranicz);
+    connect(siatka, &QCheckBox::stateChanged, widget, &rysowanie::rysuj_siatke);
+    connect(obszar, &QSlider::valueChanged, widget, &rysowanie::ogranicz_obszar);
+    connect(ograniczenie_serwa, &QCheckBox::stateChanged, widget, &rysowanie::czy_ogranicz_obszar);
+    connect(ograniczenie_serwa, &QCheckBox::stateChanged, this,
+            &MainWindowImpl::czy_ogr_serwa_widzialny);
+    connect(actionZapisz_jako, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
+    connect(this, &MainWindowImpl::zapisz, widget, &rysowanie::exportPNG, Qt::DirectConnection);
+    connect(obszar, &QSlider::valueChanged, this, &MainWindowImpl::ogr_obszar);
+    connect(widget, &rysowanie::exportFailed, this, &MainWindowImpl::reportExportFailure);
+    connect(actionConnect, &QAction::triggered, this, &MainWindowImpl::openPort);
+    connect(link, &BoardLink::message, this, &MainWindowImpl::log);
+    connect(link, &BoardLink::deviceLost, this, &MainWindowImpl::handleDeviceLost);
+    connect(this, &MainWindowImpl::rysuj_sonar, readout, &StatusReadout::showServo);
+    connect(actionWyczysc, &QAction::triggered, shots, &Recorder::end);
+    connect(shots, &Recorder::failed, this, &MainWindowImpl::reportRecordingFailure);
+    connect(actionOtworzNagranie, &QAction::triggered, this, &MainWindowImpl::askForRecording);
+    connect(actionZapiszNagranie, &QAction::triggered, this, &MainWindowImpl::saveRecordingAs);
+    connect(actionFolderNagran, &QAction::triggered, this, &MainWindowImpl::showRecordingsFolder);
+    connect(actionZapiszObraz, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
+    connect(actionZakoncz, &QAction::triggered, this, &QWidget::close);
+}
+
+// --- Serial line -----------------------------------------------------------
+
+void MainWindowImpl::ustawPort(QString nazwa)
+{
+    log(nazwa);
+    log(QStringLiteral(" "));
+    const BoardLink::OpenResult result = link->open(nazwa);
+    if (result.opened) {
+        reportPortOpened();
+    } else {
+        log(QStringLiteral("Nie mozna otworzyc portu"));
+        showStatus(QStringLiteral("Nie mozna otworzyc portu"));
+        explainOpenFailure(result);
+    }
+}
+
+void MainWindowImpl::openPort()
+{
+    const BoardLink::OpenResult result = link->open();
+    if (result.opened) {
+        reportPortOpened();
+    } else {
+        showStatus(QStringLiteral("Nie mozna otworzyc portu"));
+        explainOpenFailure(result);
+    }
+}
+
+void MainWindowImpl::explainOpenFailure(const BoardLink::OpenResult &result)
+{
+    for (const QString &line : result.explanation())
+        log(line);
+}
+
+void MainWindowImpl::handleDeviceLost()
+{
+    log(QStringLiteral("Urzadzenie odlaczone"));
+    showStatus(QStringLiteral("Urzadzenie odlaczone"));
+    shots->end();
+    if (!pomiar_seria->isEnabled())
+        pomiar_stop();
+}
+
+void MainWindowImpl::reportPortOpened()
+{
+    log(QStringLiteral("Port otwarty"));
+    showStatus(QStringLiteral("Port otwarty"));
+    shots->end();
+    shots->setDevice(link->deviceFile());
+    shots->setFirmware(QString());
+    // An opened recording stays in the title until the first live shot.
+    if (openedRecording.isEmpty())
+        showTitle(link->deviceFile());
+    if (!inicjuj())
+        log(QStringLiteral("Podlacz urzadzenie"));
+}
+
+void MainWindowImpl::closePort()
+{
+    link->close();
+    timer.stop();
+    if (link->isOpen()) {
+        showStatus(QStringLiteral("Nie mozna zamknac portu"));
+    } else {
+        log(QStringLiteral("Port zamkniety"));
+        showStatus(QStringLiteral("Port zamkniety"));
+        shots->end();
+    }
+}
+
+void MainWindowImpl::log(const QString &text)
+{
+    textEdit->append(text);
+}
+
+void MainWindowImpl::showStatus(const QString &text)
+{
+    statusbar->showMessage(text, 0);
+}
+
+void MainWindowImpl::wyslij(unsigned char command, unsigned char argument)
+{
+    link->send(command, argument);
+}
+
+bool MainWindowImpl::spr_sume(QByteArray reply)
+{
+    return protocol::checksumOk(reply);
+}
+
+QByteArray MainWindowImpl::odbierz()
+{
+    return link->receive();
+}
+
+bool MainWindowImpl::inicjuj()
+{
+    const QVersionNumber version = link->initialise();
+    if (version.isNull())
+        return false;
+    const QString firmware = version.toString();
+    log(QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1").arg(firmware));
+    shots->setFirmware(firmware);
+    return true;
+}
+
+bool MainWindowImpl::ustaw_kat(unsigned char angle)
+{
+    if (!link->moveServo(angle))
+        return false;
+    emit rysuj_sonar(angle);
+    return true;
+}
+
+void MainWindowImpl::zmien_kat()
+{
+    ustaw_kat(static_cast<unsigned char>(dial_kat->sliderPosition() & 0xFF));
+}
+
+// --- Measurements ------------------------------------------------------------
+
+QByteArray MainWindowImpl::measure()
+{
+    wyslij(CMD_MEASURE, 0);
+    return odbierz();
+}
+
+void MainWindowImpl::showMeasurement(const QByteArray &reply)
+{
+    // A reply without distances, shown as zeros, would plot a phantom echo at
+    // the sensor head.
+    if (!protocol::measurementAnswered(reply)) {
+        showResultsStale(true);
+        showStatus(QStringLiteral("Brak odpowiedzi na pomiar"));
+    } else {
+        showResultsStale(false);
+        wyswietl_wyniki(protocol::leftRange(reply), protocol::rightRange(reply));
+    }
+    recordShot(reply);
+}
+
+// At the beam angle and with the difference test the view has just used, so
+// that the row says what the view made of the shot.
+void MainWindowImpl::recordShot(const QByteArray &reply)
+{
+    const int angle = widget->currentBeamAngle() + 90;
+    const bool filter = widget->currentDifferenceLimit() != 0;
+    if (protocol::measurementAnswered(reply))
+        shots->recordMeasurement(angle, protocol::leftRange(reply), protocol::rightRange(reply),
+                                 filter);
+    else
+        shots->recordNoReply(angle, filter);
+    if (!openedRecording.isEmpty()) {
+        openedRecording.clear();
+        showTitle(link->deviceFile());
+    }
+}
+
+// Greyed, the last distances still read as what they were, not as news.
+void MainWindowImpl::showResultsStale(bool stale)
+{
+    for (QWidget *result : {static_cast<QWidget *>(progresR), static_cast<QWidget *>(label_prawy),
+                            static_cast<QWidget *>(progresL), static_cast<QWidget *>(label_lewy)})
+        result->setEnabled(!stale);
+}
+
+void MainWindowImpl::pomiar1()
+{
+    if (!link->isOpen())
+        return;
+    ustaw_kat(static_cast<unsigned char>(dial_kat->sliderPosition()));
+    if (!link->isOpen())
+        return; // the device vanished during the servo move
+    const QByteArray reply = measure();
+    if (!link->isOpen())
+        return; // the loss is the news, not the missing reply
+    showMeasurement(reply);
+}
+
+void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
+{
+    showDistances(lewy, prawy);
+    if (bothHeard(lewy, prawy))
+        emit rysuj_punkt(lewy, prawy);
+}
+
+void MainWindowImpl::showDistances(int lewy, int prawy)
+{
+    showRange(progresR, label_prawy, prawy, "Prawy: %3.1f cm", "Prawy: poza zakresem!",
+              "Prawy: %1.2f m");
+    showRange(progresL, label_lewy, lewy, "Lewy: %3.1f cm", "Lewy: poza zakresem!",
+              "Lewy: %1.2f m");
+}
+
+// The products are carried in double, each rounded once, and printed by the C
+// library: raw 500 (exactly 4.25 cm) shows as 4.2.
+QString MainWindowImpl::formatRange(const char *format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, translated(format).toUtf8().constData(), value);
+    return QString::fromUtf8(text);
+}
+
+void MainWindowImpl::showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
+                               const char *outOfRangeText, const char *mText)
+{
+    const double mm = raw * MmPerCount;
+    QString text;
+    int barValue = raw;
+    if (mm < 1000) {
+        text = formatRange(cmText, mm * 0.1);
+    } else if (raw == RAW_OUT_OF_RANGE) {
+        text = translated(outOfRangeText);
+        barValue = 0;
+    } else {
+        text = formatRange(mText, mm * 0.001);
+        // Past the bar's range the bar would keep a stale distance.
+        barValue = qMin(raw, bar->maximum());
+    }
+    bar->setValue(barValue);
+    label->setText(text);
+}
+
+// --- Sweep series --------------------------------------------------------------
+
+void MainWindowImpl::lockSweepControls()
+{
+    dial_kat->setEnabled(false);
+    pomiar_jeden->setEnabled(false);
+    pomiar_seria->setEnabled(false);
+    ograniczenie_serwa->setEnabled(false);
+    obszar->setEnabled(false);
+}
+
+void MainWindowImpl::pomiar()
+{
+    if (!link->isOpen())
+        return;
+    lockSweepControls();
+    ustaw_kat(static_cast<unsigned char>(sweep.angle()));
+    if (!link->isOpen())
+        return; // the device vanished during the servo move, and the series was ended
+    const QByteArray reply = measure();
+    if (!link->isOpen())
+        return;
+    // Started after the exchanges, so shots never overlap and keep a 20 ms gap.
+    timer.start();
+    showMeasurement(reply);
+    progressBar->setValue(sweep.step());
+    if (sweep.atEnd()) {
+        pomiar_stop();
+        return;
+    }
+    sweep.advance();
+}
+
+void MainWindowImpl::pomiar_stop()
+{
+    timer.stop();
+    dial_kat->setEnabled(true);
+    pomiar_jeden->setEnabled(true);
+    sweep.reset();
+    progressBar->setValue(0);
+    pomiar_seria->setEnabled(true);
+    ograniczenie_serwa->setEnabled(true);
+    obszar->setEnabled(ograniczenie_serwa->isChecked());
+}
+
+void MainWindowImpl::ogr_obszar(int kat)
+{
+    sweep.setWidth(kat);
+    progressBar->setMaximum(2 * kat);
+}
+
+void MainWindowImpl::czy_ogr_serwa_widzialny(int stan)
+{
+    obszar->setEnabled(stan != 0);
+}
+
+// --- Image export ----------------------------------------------------------------
+
+void MainWindowImpl::exportplikPNG()
+{
+    exportFileName = saveFileDialog(this, tr("Save File"), QStringLiteral("./untitled.png"),
+                                    tr("Portable Network Graphics (PNG) (*.png)"));
+    if (!exportFileName.isEmpty())
+        emit zapisz(exportFileName);
+    exportFileName = QString();
+}
+
+void MainWindowImpl::reportExportFailure(const QString &fileName)
+{
+    log(QStringLiteral("Nie mozna zapisac pliku %1").arg(fileName));
+    showStatus(QStringLiteral("Nie mozna zapisac pliku"));
+}
+
+// --- Recordings ------------------------------------------------------------------
+
+void MainWindowImpl::reportRecordingFailure(const QString &reason)
+{
+    log(QStringLiteral("Nie mozna zapisac nagrania: %1").arg(reason));
+    showStatus(QStringLiteral("Nie mozna zapisac nagrania"));
+}
+
+void MainWindowImpl::askForRecording()
+{
+    const QString fileName = openFileDialog(this, QStringLiteral("Otworz nagranie"),
+                                            shots->folder(), QStringLiteral("Nagrania (*.csv)"));
+    if (!fileName.isEmpty())
+        openRecording(fileName);
+}
+
+bool MainWindowImpl::openRecording(const QString &fileName)
+{
+    RecordingReader reader;
+    if (!reader.read(fileName)) {
+        log(reader.errorMessage(fileName));
+        showStatus(QStringLiteral("Nie mozna otworzyc nagrania"));
+        return false;
+    }
+    if (reader.cutLine() != 0)
+        log(reader.cutNote());
+    actionWyczysc->trigger();
+    replay(reader.rows());
+    openedRecording = fileName;
+    showTitle(QFileInfo(fileName).fileName());
+    return true;
+}
+
+// Through the view's own slots, as the live shots reached it, so that the view
+// makes every point itself; the difference test then follows the check box again.
+void MainWindowImpl::replay(const QList<RecordingRow> &rows)
+{
+    widget->beginPoints();
+    for (const RecordingRow &row : rows) {
+        widget->setAngle(row.angle);
+        widget->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);
+        if (row.measured && bothHeard(row.left, row.right))
+            widget->setPoint(row.left, row.right);
+    }
+    widget->endPoints();
+    widget->ogranicz(ograniczenie->checkState());
+
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->measured) {
+            showDistances(row->left, row->right);
+            break;
+        }
+    }
+    if (!rows.isEmpty())
+        showResultsStale(!rows.last().measured);
+}
+
+// The recording the view shows: an opened one, or else the latest live one.
+QString MainWindowImpl::recordingToSave() const
+{
+    return openedRecording.isEmpty() ? shots->lastFile() : openedRecording;
+}
+
+void MainWindowImpl::saveRecordingAs()
+{
+    const QString source = recordingToSave();
+    if (source.isEmpty()) {
+        showStatus(QStringLiteral("Nie ma jeszcze pomiarow"));
+        return;
+    }
+    const QString target =
+        saveFileDialog(this, QStringLiteral("Zapisz nagranie jako"), QFileInfo(source).fileName(),
+                       QStringLiteral("Nagrania (*.csv)"));
+    if (target.isEmpty())
+        return;
+    QString reason;
+    if (!copyFile(source, target, &reason)) {
+        log(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(target, reason));
+        showStatus(QStringLiteral("Nie mozna zapisac pliku"));
+    }
+}
+
+// Whole or not at all: an earlier file of the target's name stays as it was on
+// any failure. The file the recorder writes to is never replaced, as its
+// further rows would go to the replaced copy.
+bool MainWindowImpl::copyFile(const QString &from, const QString &to, QString *reason)
+{
+    const QString canonical = QFileInfo(from).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == QFileInfo(to).canonicalFilePath())
+        return true;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *reason = source.errorString();
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        *reason = source.errorString();
+        return false;
+    }
+    return writeWholeFile(to, bytes, reason);
+}
+
+// Made first, so that the file manager has a folder to show before the first
+// recording.
+void MainWindowImpl::showRecordingsFolder()
+{
+    const QString folder = shots->folder();
+    if (!QDir().mkpath(folder) || !urlOpener(QUrl::fromLocalFile(folder))) {
+        log(QStringLiteral("Nie mozna otworzyc folderu %1").arg(folder));
+        showStatus(QStringLiteral("Nie mozna otworzyc folderu nagran"));
+    }
+}
+
+void MainWindowImpl::showTitle(const QString &subject)
+{
+    const QString program = QStringLiteral("sonarpanel");
+    setWindowTitle(subject.isEmpty() ? program : program + QStringLiteral(" \u2014 ") + subject);
+}

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#ifndef MAINWINDOWIMPL_H
+#define MAINWINDOWIMPL_H
+
+#include "boardlink.h"
+#include "sweeppath.h"
+#include "ui_mainwindow.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QProgressBar;
+class QLabel;
+class QUrl;
+class PortList;
+class Recorder;
+struct RecordingRow;
+class StatusReadout;
+
+// The program's one window and the controller of the sonar board: it owns the
+// board link and the sweep timer, talks to the board synchronously and drives
+// the sonar view through its signals.
+class MainWindowImpl : public QMainWindow, public Ui::MainWindow
+{
+    Q_OBJECT
+
+public:
+    // Asks for the name of a file to save, an image or a copy of a recording;
+    // the parameters are those of QFileDialog::getSaveFileName.
+    using SaveFileDialog = std::function<QString(QWidget *parent, const QString &caption,
+                                                 const QString &dir, const QString &filter)>;
+    // Asks for a file to open, with the parameters of QFileDialog::getOpenFileName.
+    using OpenFileDialog = SaveFileDialog;
+    // Shows a folder in the desktop's file manager, as QDesktopServices::openUrl.
+    using UrlOpener = std::function<bool(const QUrl &url)>;
+
+    explicit MainWindowImpl(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~MainWindowImpl() override;
+
+    // The last request frame written, or being written, to the board.
+    const QByteArray &lastRequest() const { return link->lastRequest(); }
+    void setSaveFileDialog(SaveFileDialog dialog);
+    void setOpenFileDialog(OpenFileDialog dialog);
+    void setUrlOpener(UrlOpener opener);
+    // Shots are recorded into this folder from now on; empty turns recording
+    // off, as it is in a new window.
+    void setRecordingFolder(const QString &folder);
+    Recorder *recorder() const { return shots; }
+    // Shows a recording as its shots drew it. False, with the fault in the log
+    // and nothing else changed, when the file cannot be read.
+    bool openRecording(const QString &fileName);
+    // Selects the device in the port list, adding it when missing, just as a
+    // user's choice would. A description becomes the entry's tooltip.
+    void choosePort(const QString &device, const QString &description = QString());
+
+signals:
+    void rysuj_sonar(int);
+    void rysuj_punkt(int, int);
+    void zapisz(QString fileName);
+
+public slots:
+    void closePort();
+    void openPort();
+    void pomiar();
+    void pomiar_stop();
+    void pomiar1();
+    void zmien_kat();
+    void ogr_obszar(int kat);
+    void exportplikPNG();
+    void czy_ogr_serwa_widzialny(int stan);
+    void ustawPort(QString nazwa);
+
+private slots:
+    void reportExportFailure(const QString &fileName);
+    void handleDeviceLost();
+    void askForRecording();
+    void saveRecordingAs();
+    void showRecordingsFolder();
+    void reportRecordingFailure(const QString &reason);
+
+private:
+    void connectSignals();
+    void explainOpenFailure(const BoardLink::OpenResult &result);
+    void reportPortOpened();
+    void log(const QString &text);
+    void showStatus(const QString &text);
+
+    void wyslij(unsigned char command, unsigned char argument);
+    bool spr_sume(QByteArray reply);
+    QByteArray odbierz();
+    bool inicjuj();
+    bool ustaw_kat(unsigned char angle);
+
+    QByteArray measure();
+    void showMeasurement(const QByteArray &reply);
+    void showResultsStale(bool stale);
+    void wyswietl_wyniki(int lewy, int prawy);
+    void showDistances(int lewy, int prawy);
+    void recordShot(const QByteArray &reply);
+    void replay(const QList<RecordingRow> &rows);
+    QString recordingToSave() const;
+    bool copyFile(const QString &from, const QString &to, QString *reason);
+    void showTitle(const QString &subject);
+    static QString formatRange(const char *format, double value);
+    void showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
+                   const char *outOfRangeText, const char *mText);
+    void lockSweepControls();
+
+    SweepPath sweep;
+    QString exportFileName;
+    BoardLink *link = nullptr;
+    QTimer timer;
+    SaveFileDialog saveFileDialog;
+    OpenFileDialog openFileDialog;
+    UrlOpener urlOpener;
+    Recorder *shots = nullptr;
+    // The recording the view shows since it was opened; empty once a live
+    // shot is added.
+    QString openedRecording;
+    PortList *portList = nullptr;
+    StatusReadout *readout = nullptr;
+};
+
+#endif // MAINWINDOWIMPL_H

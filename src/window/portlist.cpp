@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "portlist.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSerialPortInfo>
+#include <QSet>
+#include <QSignalBlocker>
+
+namespace {
+
+// Marks an entry that a listing of the system put there or described.
+constexpr int FoundRole = Qt::UserRole + 1;
+
+QString orNone(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("brak") : text;
+}
+
+} // namespace
+
+PortList::PortList(QComboBox *comboBox, Lister portLister)
+    : QObject(comboBox), list(comboBox), lister(std::move(portLister)),
+      fixedEntries(comboBox->count())
+{
+    list->installEventFilter(this);
+    refresh();
+}
+
+void PortList::setLister(Lister portLister)
+{
+    lister = std::move(portLister);
+}
+
+QList<SystemPort> PortList::availablePorts()
+{
+    QList<SystemPort> ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.append(
+            {info.systemLocation(), info.description(), info.manufacturer(), info.serialNumber()});
+    return ports;
+}
+
+QString PortList::describe(const SystemPort &port)
+{
+    return QStringLiteral("Opis: %1\nProducent: %2\nNumer seryjny: %3")
+        .arg(orNone(port.description), orNone(port.manufacturer), orNone(port.serialNumber));
+}
+
+void PortList::refresh()
+{
+    QSet<QString> present;
+    for (const SystemPort &port : lister()) {
+        present.insert(port.location);
+        int index = list->findText(port.location);
+        if (index < 0) {
+            list->addItem(port.location);
+            index = list->count() - 1;
+        }
+        list->setItemData(index, describe(port), Qt::ToolTipRole);
+        list->setItemData(index, true, FoundRole);
+    }
+    // Removing an entry above the current one renumbers the current entry,
+    // which the list would report as a new choice.
+    const QSignalBlocker sameChoice(list);
+    for (int i = list->count() - 1; i >= 0; --i) {
+        if (!list->itemData(i, FoundRole).toBool() || present.contains(list->itemText(i)))
+            continue;
+        if (i >= fixedEntries && i != list->currentIndex())
+            list->removeItem(i);
+        else
+            list->setItemData(i, QVariant(), Qt::ToolTipRole);
+    }
+}
+
+int PortList::entryFor(const QString &device, const QString &description)
+{
+    int index = list->findText(device);
+    if (index < 0) {
+        list->addItem(device);
+        index = list->count() - 1;
+    }
+    if (!description.isEmpty())
+        list->setItemData(index, description, Qt::ToolTipRole);
+    return index;
+}
+
+// The keys with which QComboBox opens its list.
+bool PortList::opensPopup(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F4:
+        return event->modifiers() == Qt::NoModifier;
+    case Qt::Key_Down:
+        return event->modifiers() & Qt::AltModifier;
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Refreshed before the list sees the event, so the popup it opens shows the
+// devices of the moment.
+bool PortList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != list)
+        return false;
+    switch (event->type()) {
+    case QEvent::Wheel:
+        if (!list->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            refresh();
+        break;
+    case QEvent::KeyPress:
+        if (opensPopup(static_cast<QKeyEvent *>(event)))
+            refresh();
+        break;
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "statusreadout.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+StatusReadout::StatusReadout(QWidget *parent)
+    : QWidget(parent), servo(new QLabel(this)), series(new QLabel(this))
+{
+    servo->setObjectName(QStringLiteral("servoReadout"));
+    series->setObjectName(QStringLiteral("seriesReadout"));
+    // Nothing is known of the servo until the board acknowledges a move.
+    servo->hide();
+    series->hide();
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(series);
+    layout->addWidget(servo);
+}
+
+void StatusReadout::followSeries(QAbstractButton *button, QProgressBar *bar)
+{
+    startButton = button;
+    stepBar = bar;
+    startButton->installEventFilter(this);
+    connect(stepBar, &QProgressBar::valueChanged, this, &StatusReadout::showStep);
+}
+
+QString StatusReadout::servoText(int angle)
+{
+    return QStringLiteral("Serwo: %1\u00b0").arg(angle);
+}
+
+QString StatusReadout::seriesText(int step, int steps, qint64 elapsedMs)
+{
+    const int percent = steps > 0 ? int(qint64(step) * 100 / steps) : 0;
+    if (step <= 0)
+        return QStringLiteral("Seria: %1 %").arg(percent);
+    const qint64 leftMs = elapsedMs * qMax(steps - step, 0) / step;
+    return QStringLiteral("Seria: %1 %, zostalo %2 s").arg(percent).arg((leftMs + 999) / 1000);
+}
+
+void StatusReadout::showServo(int angle)
+{
+    servo->setText(servoText(angle));
+    servo->show();
+}
+
+bool StatusReadout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == startButton && event->type() == QEvent::EnabledChange) {
+        // Locked at the start of the first shot, so the clock covers every step.
+        if (seriesRunning()) {
+            sinceStart.start();
+            showStep(stepBar->value());
+            series->show();
+        } else {
+            series->hide();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool StatusReadout::seriesRunning() const
+{
+    return !startButton->isEnabled();
+}
+
+void StatusReadout::showStep(int step)
+{
+    if (seriesRunning())
+        series->setText(seriesText(step, stepBar->maximum(), sinceStart.elapsed()));
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#ifndef STATUSREADOUT_H
+#define STATUSREADOUT_H
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QProgressBar;
+
+// The status bar's permanent corner: the servo angle the board last
+// acknowledged (the dial shows where the user wants the head, not where it
+// points) and, while a series runs, how far it has got and how long is left.
+class StatusReadout : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StatusReadout(QWidget *parent = nullptr);
+
+    // A series runs while its start button is locked, and its bar counts the
+    // steps done out of the bar's maximum.
+    void followSeries(QAbstractButton *startButton, QProgressBar *stepBar);
+
+    static QString servoText(int angle);
+    // The time left is the mean time per step so far times the steps to go,
+    // rounded up to whole seconds; before the first step there is no estimate.
+    static QString seriesText(int step, int steps, qint64 elapsedMs);
+
+public slots:
+    void showServo(int angle);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool seriesRunning() const;
+    void showStep(int step);
+
+    QLabel *servo;
+    QLabel *series;
+    QAbstractButton *startButton = nullptr;
+    QProgressBar *stepBar = nullptr;
+    QElapsedTimer sinceStart;
+};
+
+#endif // STATUSREADOUT_H
