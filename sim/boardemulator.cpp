@@ -3,12 +3,14 @@
 
 #include "protocol.h"
 #include "scene.h"
+#include "viewscale.h"
 
 #include <QByteArrayView>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <random>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -30,9 +33,11 @@ struct BoardEmulator::Private
     bool fail(const char *call);
 
     void serve();
+    void reboot(QByteArray &pending);
     bool takeRequests(QByteArray &pending);
     bool answer(const QByteArray &request);
     QByteArray execute(const QByteArray &request);
+    int noisy(int raw);
     FaultSpec takeFault(unsigned char command);
 
     bool send(QByteArrayView bytes);
@@ -53,6 +58,9 @@ struct BoardEmulator::Private
     int slave = -1;
     // Made readable once by stop() and never drained, so every later poll wakes.
     int wake = -1;
+    // Tells of every open of the device, which resets a board with a boot delay.
+    int opens = -1;
+    std::chrono::steady_clock::time_point bootEnds;
 
     // Serialises replies and inject() so that their bytes never interleave.
     std::mutex writeMutex;
@@ -65,12 +73,17 @@ struct BoardEmulator::Private
     unsigned char minor = 0;
     RangeModel rangeModel = [](int) { return std::pair(5000, 5000); };
     FaultSpec fault;
+    int faultSeen = 0; // replies the current fault has applied to
+    int bootDelayMs = 0;
+    double noiseCounts = 0;
     QList<QByteArray> requests;
     int replies = 0;
     int angle = 90;
 
-    // Drawn from by the serving thread only.
+    // Drawn from under the mutex; the noise apart from the drops, so that a
+    // seeded noise is the same whatever is lost.
     std::minstd_rand random{std::random_device{}()};
+    std::mt19937 noise{1};
 };
 
 static void closeFd(int &fd)
@@ -111,6 +124,10 @@ bool BoardEmulator::Private::open()
     wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0)
         return fail("eventfd");
+    // Our own descriptor is open already, so only the program's opens are told.
+    opens = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (opens < 0 || ::inotify_add_watch(opens, name, IN_OPEN) < 0)
+        return fail("inotify");
     std::lock_guard lock(mutex);
     portName = QString::fromLocal8Bit(name);
     errorString.clear();
@@ -130,6 +147,7 @@ void BoardEmulator::Private::hangUp()
     std::lock_guard writeLock(writeMutex);
     closeFd(master);
     closeFd(slave);
+    closeFd(opens);
     serving = false;
 }
 
@@ -173,6 +191,7 @@ bool BoardEmulator::Private::pause(int ms)
 
 bool BoardEmulator::Private::lose(int percent)
 {
+    std::lock_guard lock(mutex);
     return std::uniform_int_distribution(0, 99)(random) < percent;
 }
 
@@ -180,17 +199,50 @@ void BoardEmulator::Private::serve()
 {
     QByteArray pending;
     char chunk[256];
-    while (waitFor(master, POLLIN, -1)) {
+    pollfd fds[3] = {{wake, POLLIN, 0}, {opens, POLLIN, 0}, {master, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents != 0)
+            break;
+        // Heard before the bytes: the program opens the device before it writes.
+        if (fds[1].revents != 0)
+            reboot(pending);
+        if (fds[2].revents == 0)
+            continue;
         const ssize_t n = ::read(master, chunk, sizeof chunk);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (n <= 0)
             break;
+        if (std::chrono::steady_clock::now() < bootEnds)
+            continue;
         pending.append(chunk, n);
         if (!takeRequests(pending))
             break;
     }
     serving = false;
+}
+
+// An open of the device restarts a board with a boot delay: what it had heard
+// of a request is gone, and it hears nothing until it has booted.
+void BoardEmulator::Private::reboot(QByteArray &pending)
+{
+    char events[4096];
+    while (::read(opens, events, sizeof events) > 0) {
+    }
+    int delayMs = 0;
+    {
+        std::lock_guard lock(mutex);
+        delayMs = bootDelayMs;
+    }
+    if (delayMs <= 0)
+        return;
+    pending.clear();
+    bootEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
 }
 
 // Like the board, it hunts for the start byte and treats the next four bytes
@@ -242,6 +294,14 @@ bool BoardEmulator::Private::answer(const QByteArray &request)
         if (lose(fault.dropPercent))
             return true;
         break;
+    case Fault::FlipBit:
+        if (fault.flipByte >= 0 && fault.flipByte < reply.size())
+            reply[fault.flipByte] = char(reply.at(fault.flipByte) ^ fault.flipMask);
+        break;
+    case Fault::NoChecksum:
+        reply[1] = 0;
+        reply[protocol::ReplySize - 1] = 0;
+        break;
     }
     return send(reply);
 }
@@ -269,21 +329,41 @@ QByteArray BoardEmulator::Private::execute(const QByteArray &request)
         const int at = angle;
         lock.unlock();
         const auto [left, right] = model(at);
-        return protocol::measureReply(left, right);
+        lock.lock();
+        return protocol::measureReply(noisy(left), noisy(right));
     }
     default:
         return protocol::reply(ST_RETRY);
     }
 }
 
+// A range with no echo stays one; a noisy echo never reads as "no echo".
+int BoardEmulator::Private::noisy(int raw)
+{
+    if (noiseCounts <= 0 || raw >= RAW_OUT_OF_RANGE)
+        return raw;
+    const double value = raw + std::normal_distribution<double>(0, noiseCounts)(noise);
+    return int(qBound(0.0, std::round(value), double(RAW_OUT_OF_RANGE - 1)));
+}
+
 BoardEmulator::FaultSpec BoardEmulator::Private::takeFault(unsigned char command)
 {
     std::lock_guard lock(mutex);
-    if (fault.count == 0 || (fault.command != 0 && fault.command != command))
+    const bool applies = fault.command == 0 || fault.command == command;
+    // A board that fills no checksum still answers the other commands properly.
+    const bool measurement = fault.kind != Fault::NoChecksum || command == CMD_MEASURE;
+    if (fault.count == 0 || !applies || !measurement)
         return FaultSpec{};
-    const FaultSpec current = fault;
+    if (fault.after > 0) {
+        --fault.after;
+        return FaultSpec{};
+    }
+    FaultSpec current = fault;
     if (fault.count > 0 && --fault.count == 0)
         fault = FaultSpec{};
+    ++faultSeen;
+    if (current.kind == Fault::FlipBit && (current.every <= 0 || faultSeen % current.every != 0))
+        return FaultSpec{};
     return current;
 }
 
@@ -401,6 +481,7 @@ void BoardEmulator::setFault(const FaultSpec &fault)
 {
     std::lock_guard lock(d->mutex);
     d->fault = fault;
+    d->faultSeen = 0;
 }
 
 void BoardEmulator::setFault(Fault kind, int count)
@@ -409,6 +490,25 @@ void BoardEmulator::setFault(Fault kind, int count)
     fault.kind = kind;
     fault.count = count;
     setFault(fault);
+}
+
+void BoardEmulator::setBootDelay(int ms)
+{
+    std::lock_guard lock(d->mutex);
+    d->bootDelayMs = ms;
+}
+
+void BoardEmulator::setRangeNoise(double spreadMm)
+{
+    std::lock_guard lock(d->mutex);
+    d->noiseCounts = spreadMm / MmPerCount;
+}
+
+void BoardEmulator::setSeed(quint32 seed)
+{
+    std::lock_guard lock(d->mutex);
+    d->noise.seed(seed);
+    d->random.seed(seed);
 }
 
 void BoardEmulator::inject(const QByteArray &bytes)

@@ -18,8 +18,9 @@ class Scene;
 // line fault. A request with a bad checksum or an unknown command is recorded
 // but not carried out, and is answered with ST_RETRY. A fault disturbs only the
 // reply: the command itself still takes effect. While a Split or Late reply is
-// pending, later requests wait on the line. All members are safe to call from
-// any thread.
+// pending, later requests wait on the line. Beside the fault, the board may
+// reset whenever its device is opened (a boot delay) and its sensors may be
+// noisy. All members are safe to call from any thread.
 class BoardEmulator
 {
 public:
@@ -33,6 +34,8 @@ public:
         Garbage,     // junk bytes, then the normal reply
         Fixed,       // exactly the bytes of `frame` instead of the reply
         Drop,        // each reply lost at random, dropPercent in a hundred
+        FlipBit,     // every `every`th reply with flipMask flipped in byte flipByte
+        NoChecksum,  // measurement replies with status and check byte left 0; others normal
     };
 
     struct FaultSpec
@@ -45,7 +48,11 @@ public:
         QByteArray garbage = QByteArray("\x00\xFF\x1A", 3); // Garbage: prefix
         QByteArray frame;                                   // Fixed: what is sent
         int dropPercent = 50;                               // Drop: share of replies lost
+        int every = 3;                                      // FlipBit: one reply in this many
+        int flipByte = 3;                                   // FlipBit: the byte changed
+        unsigned char flipMask = 0x20;                      // FlipBit: the bits flipped in it
         int command = 0; // only replies to this command are disturbed; 0: all
+        int after = 0;   // replies answered normally before the fault begins
     };
 
     // Left and right raw ranges seen at a servo angle in degrees.
@@ -74,6 +81,13 @@ public:
     void setScene(const Scene &scene);
     void setFault(const FaultSpec &fault);
     void setFault(Fault kind, int count = -1);
+    // For ms after each open of the device the board hears nothing, as a
+    // board whose bootloader runs when the port opens; 0: always listening.
+    void setBootDelay(int ms);
+    // Gaussian noise of this standard deviation added to every echo's range.
+    void setRangeNoise(double spreadMm);
+    // Makes the noise and the random drops repeat from run to run.
+    void setSeed(quint32 seed);
 
     // Writes bytes to the line at once, unasked.
     void inject(const QByteArray &bytes);

@@ -3,6 +3,7 @@
 // that sonarpanel can be tried and set up without hardware.
 
 #include "boardemulator.h"
+#include "protocol.h"
 #include "scene.h"
 #include "version.h"
 
@@ -25,23 +26,52 @@
 namespace {
 
 using Fault = BoardEmulator::Fault;
+using FaultSpec = BoardEmulator::FaultSpec;
 
 struct FaultOption
 {
     const char *name;
     Fault kind;
     const char *description;
+    // An option with a value: its name in the help, its bounds, what it sets.
     const char *valueName = nullptr;
+    int least = 0;
+    int most = 0;
+    const char *valueMeaning = nullptr;
+    void (*apply)(FaultSpec &fault, int value) = nullptr;
 };
 
 const FaultOption faultOptions[] = {
     {"silent", Fault::Silent, "Read requests but never answer."},
+    {"silent-after", Fault::Silent, "Answer the first <n> replies, then never again.", "n", 0,
+     INT_MAX, "a number of replies", [](FaultSpec &f, int n) { f.after = n; }},
     {"retry", Fault::Retry, "Answer every request with ST_RETRY."},
     {"bad-checksum", Fault::BadChecksum, "Corrupt the checksum of every reply."},
+    {"no-checksum", Fault::NoChecksum,
+     "Leave the status and the checksum of every measurement reply 0, as a board that "
+     "fills neither."},
+    {"flip-bit", Fault::FlipBit, "Flip one bit in every <n>th reply.", "n", 1, INT_MAX,
+     "a positive number", [](FaultSpec &f, int n) { f.every = n; }},
     {"split", Fault::Split, "Send every reply in two parts, 40 ms apart."},
-    {"late", Fault::Late, "Send every reply <ms> milliseconds late.", "ms"},
+    {"late", Fault::Late, "Send every reply <ms> milliseconds late.", "ms", 0, 60000,
+     "milliseconds from 0 to 60000", [](FaultSpec &f, int ms) { f.delayMs = ms; }},
     {"garbage", Fault::Garbage, "Send junk bytes before every reply."},
-    {"drop", Fault::Drop, "Lose <percent> of the replies at random.", "percent"},
+    {"stray", Fault::Garbage, "Send <n> junk bytes before every reply.", "n", 1, 4096,
+     "a number of bytes from 1 to 4096",
+     [](FaultSpec &f, int n) {
+         const QByteArray junk = f.garbage;
+         f.garbage = junk.repeated(n / junk.size() + 1).left(n);
+     }},
+    {"drop", Fault::Drop, "Lose <percent> of the replies at random.", "percent", 0, 100,
+     "a percentage from 0 to 100", [](FaultSpec &f, int p) { f.dropPercent = p; }},
+    {"drop-servo", Fault::Drop,
+     "Lose <percent> of the servo acknowledgements at random, and no other reply; 100 loses "
+     "every one.",
+     "percent", 0, 100, "a percentage from 0 to 100",
+     [](FaultSpec &f, int p) {
+         f.dropPercent = p;
+         f.command = CMD_SERVO;
+     }},
 };
 
 void say(FILE *stream, const QString &message)
@@ -75,7 +105,7 @@ bool readFirmware(const QString &text, BoardEmulator &board, QString *error)
 
 bool readFault(const QCommandLineParser &parser, BoardEmulator &board, QString *error)
 {
-    BoardEmulator::FaultSpec fault;
+    FaultSpec fault;
     for (const FaultOption &option : faultOptions) {
         const QString name = QLatin1String(option.name);
         if (!parser.isSet(name))
@@ -85,15 +115,13 @@ bool readFault(const QCommandLineParser &parser, BoardEmulator &board, QString *
             return false;
         }
         fault.kind = option.kind;
-    }
-    if (fault.kind == Fault::Late && !readNumber(parser.value("late"), 0, 60000, &fault.delayMs)) {
-        *error = QStringLiteral("--late takes milliseconds from 0 to 60000");
-        return false;
-    }
-    if (fault.kind == Fault::Drop &&
-        !readNumber(parser.value("drop"), 0, 100, &fault.dropPercent)) {
-        *error = QStringLiteral("--drop takes a percentage from 0 to 100");
-        return false;
+        int value = 0;
+        if (option.apply && !readNumber(parser.value(name), option.least, option.most, &value)) {
+            *error = QStringLiteral("--%1 takes %2").arg(name, QLatin1String(option.valueMeaning));
+            return false;
+        }
+        if (option.apply)
+            option.apply(fault, value);
     }
     if (parser.isSet("fault-count")) {
         if (fault.kind == Fault::None) {
@@ -106,6 +134,34 @@ bool readFault(const QCommandLineParser &parser, BoardEmulator &board, QString *
         }
     }
     board.setFault(fault);
+    return true;
+}
+
+// What the board does beside its fault: a boot on every open, noisy sensors.
+bool readBoard(const QCommandLineParser &parser, BoardEmulator &board, QString *error)
+{
+    int bootDelay = 0;
+    if (parser.isSet("boot-delay") &&
+        !readNumber(parser.value("boot-delay"), 0, 60000, &bootDelay)) {
+        *error = QStringLiteral("--boot-delay takes milliseconds from 0 to 60000");
+        return false;
+    }
+    board.setBootDelay(bootDelay);
+    bool ok = true;
+    const double noise = parser.isSet("noise") ? parser.value("noise").toDouble(&ok) : 0;
+    if (!ok || !(noise >= 0 && noise <= 1000)) {
+        *error = QStringLiteral("--noise takes millimetres from 0 to 1000");
+        return false;
+    }
+    board.setRangeNoise(noise);
+    if (parser.isSet("seed")) {
+        const uint seed = parser.value("seed").toUInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral("--seed takes a number from 0 to 4294967295");
+            return false;
+        }
+        board.setSeed(seed);
+    }
     return true;
 }
 
@@ -240,7 +296,15 @@ void addOptions(QCommandLineParser &parser)
         parser.addOption(QCommandLineOption(QLatin1String(option.name),
                                             QLatin1String(option.description), valueName));
     }
-    parser.addOption({"fault-count", "Disturb only the first <n> replies.", "n"});
+    parser.addOptions({
+        {"fault-count", "Disturb only the first <n> replies.", "n"},
+        {"boot-delay",
+         "Hear nothing for <ms> milliseconds after each open of the device, as a "
+         "board that resets when its port opens.",
+         "ms"},
+        {"noise", "Add Gaussian noise of <mm> millimetres standard deviation to each range.", "mm"},
+        {"seed", "Seed the noise and the drops, so that a run repeats (noise default 1).", "n"},
+    });
 }
 
 } // namespace
@@ -277,7 +341,8 @@ int main(int argc, char *argv[])
     BoardEmulator board;
     QString error;
     if (!readFirmware(parser.value("firmware"), board, &error) ||
-        !readFault(parser, board, &error) || !readScene(parser, board, &error)) {
+        !readFault(parser, board, &error) || !readBoard(parser, board, &error) ||
+        !readScene(parser, board, &error)) {
         say(stderr, error);
         return 1;
     }

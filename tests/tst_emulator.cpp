@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +31,10 @@ private slots:
     void faults_data();
     void faults();
     void dropLosesAShare();
+    void sequenceFaults_data();
+    void sequenceFaults();
+    void bootDelayOnEveryOpen();
+    void noiseIsSeededAndSpread();
     void splitReplyArrivesInTwoParts();
     void stopIsPromptDuringLateReply();
     void injectWritesLargeBlocksWhole();
@@ -235,6 +240,149 @@ void tst_Emulator::dropLosesAShare()
     QCOMPARE(board->repliesSent(), replies);
     // Fifty in a hundred; these bounds fail by chance far less than once in 10^12 runs.
     QVERIFY2(replies > 40 && replies < 160, qPrintable(QString::number(replies)));
+}
+
+void tst_Emulator::sequenceFaults_data()
+{
+    QTest::addColumn<FaultSpec>("fault");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray init = initRequest();
+    const QByteArray servo = protocol::request(CMD_SERVO, 30);
+    const QByteArray measure = protocol::request(CMD_MEASURE, 0);
+    const QByteArray initOk = normalInitReply();
+    const QByteArray servoOk = protocol::reply(ST_SERVO_OK);
+    const QByteArray ranges = protocol::measureReply(1030, 19700);
+    const QByteArray look = servo + measure;
+
+    FaultSpec flip = faultOnce(Fault::FlipBit);
+    flip.count = -1;
+    flip.every = 2;
+    QByteArray flipped = initOk;
+    flipped[3] = char(flipped.at(3) ^ 0x20);
+    FaultSpec flipLate = flip;
+    flipLate.after = 1;
+    flipLate.count = 2;
+
+    FaultSpec unchecked = faultOnce(Fault::NoChecksum);
+    unchecked.count = -1;
+    QByteArray blank = ranges;
+    blank[1] = 0;
+    blank[6] = 0;
+    FaultSpec uncheckedOnce = unchecked;
+    uncheckedOnce.count = 1;
+
+    FaultSpec silentAfter = faultOnce(Fault::Silent);
+    silentAfter.count = -1;
+    silentAfter.after = 2;
+
+    FaultSpec stray = faultOnce(Fault::Garbage);
+    stray.count = -1;
+    stray.garbage = QByteArray("\x01\x02\x03", 3);
+
+    FaultSpec dropServo = faultOnce(Fault::Drop);
+    dropServo.count = -1;
+    dropServo.dropPercent = 100;
+    dropServo.command = CMD_SERVO;
+    FaultSpec dropServoOnce = dropServo;
+    dropServoOnce.count = 1;
+
+    QTest::newRow("flip every 2nd")
+        << flip << init.repeated(4) << initOk + flipped + initOk + flipped;
+    QTest::newRow("flip after 1, twice")
+        << flipLate << init.repeated(5) << initOk + initOk + flipped + initOk + initOk;
+    QTest::newRow("no checksum on measurements only")
+        << unchecked << init + look + look << initOk + servoOk + blank + servoOk + blank;
+    QTest::newRow("no checksum, count 1 counts measurements")
+        << uncheckedOnce << look + look << servoOk + blank + servoOk + ranges;
+    QTest::newRow("silent after 2") << silentAfter << init + look + init << initOk + servoOk;
+    QTest::newRow("stray bytes") << stray << init + look
+                                 << stray.garbage + initOk + stray.garbage + servoOk +
+                                        stray.garbage + ranges;
+    QTest::newRow("every servo ack lost")
+        << dropServo << init + look + look << initOk + ranges + ranges;
+    QTest::newRow("first servo ack lost")
+        << dropServoOnce << look + look << ranges + servoOk + ranges;
+}
+
+// Faults that depend on the requests before: which ones, in what order.
+void tst_Emulator::sequenceFaults()
+{
+    QFETCH(FaultSpec, fault);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, expected);
+
+    board->setFault(fault);
+    const int requests = int(written.size() / protocol::RequestSize);
+    QVERIFY(line.write(written));
+    QVERIFY(board->waitForRequests(requests, 3000));
+    QCOMPARE(line.read(expected.size(), 3000), expected);
+    QCOMPARE(line.read(1, 100), QByteArray());
+}
+
+// The board hears nothing for the delay after each open, then answers every
+// request it heard; those sent while it booted are not among them.
+void tst_Emulator::bootDelayOnEveryOpen()
+{
+    const int delayMs = 400;
+    board->setBootDelay(delayMs);
+    for (int open = 0; open < 2; ++open) {
+        board->clearRequests();
+        QElapsedTimer timer;
+        QVERIFY(line.open(board->portName()));
+        timer.start();
+        QByteArray replies;
+        int sent = 0;
+        while (replies.isEmpty() && timer.elapsed() < 5000) {
+            QVERIFY(line.write(initRequest()));
+            ++sent;
+            replies = line.read(protocol::ReplySize, 50);
+        }
+        QVERIFY2(timer.elapsed() >= delayMs, qPrintable(QString::number(timer.elapsed())));
+        replies += line.read(sent * protocol::ReplySize, 200);
+        const int answered = int(replies.size() / protocol::ReplySize);
+        QCOMPARE(replies, normalInitReply().repeated(answered));
+        QVERIFY(answered < sent);
+        QCOMPARE(board->requests().size(), answered);
+    }
+}
+
+void tst_Emulator::noiseIsSeededAndSpread()
+{
+    const double spreadMm = 3;
+    const QByteArray look = protocol::request(CMD_SERVO, 90) + protocol::request(CMD_MEASURE, 0);
+    board->setRangeModel([](int) { return std::pair(10000, RAW_OUT_OF_RANGE); });
+    const auto lefts = [&](quint32 seed) {
+        board->setRangeNoise(spreadMm);
+        board->setSeed(seed);
+        QList<int> values;
+        for (int shot = 0; shot < 400; ++shot) {
+            line.write(look);
+            const QByteArray reply = line.read(2 * protocol::ReplySize, 2000).mid(7);
+            if (protocol::rightRange(reply) != RAW_OUT_OF_RANGE || !protocol::checksumOk(reply))
+                return QList<int>();
+            values << protocol::leftRange(reply);
+        }
+        return values;
+    };
+    const QList<int> first = lefts(7);
+    QCOMPARE(first.size(), 400);
+    QCOMPARE(lefts(7), first);
+    QVERIFY(lefts(8) != first);
+
+    double sum = 0;
+    double squares = 0;
+    for (const int value : first) {
+        sum += value - 10000;
+        squares += double(value - 10000) * (value - 10000);
+    }
+    const double mean = sum / first.size();
+    const double spread = std::sqrt(squares / first.size() - mean * mean) * 0.085;
+    // 400 draws: the spread is within 15 % of the true one far more often than not.
+    QVERIFY2(spread > 0.85 * spreadMm && spread < 1.15 * spreadMm,
+             qPrintable(QString::number(spread)));
+    QVERIFY2(std::abs(mean * 0.085) < 1, qPrintable(QString::number(mean)));
 }
 
 void tst_Emulator::splitReplyArrivesInTwoParts()

@@ -31,6 +31,8 @@ private slots:
 
     void answers_data();
     void answers();
+    void bootDelay();
+    void seededNoiseRepeats();
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
     void refusesBadStart_data();
@@ -167,6 +169,28 @@ void tst_Sonarboard::answers_data()
     QTest::newRow("drop none") << QStringList{"--drop", "0"} << init + init << normal + normal << 0;
     QTest::newRow("fault count") << QStringList{"--retry", "--fault-count", "1"} << init + init
                                  << retry + normal << 0;
+    QByteArray flipped = normal;
+    flipped[3] = char(flipped.at(3) ^ 0x20);
+    QByteArray blank = protocol::measureReply(left, right);
+    blank[1] = 0;
+    blank[6] = 0;
+    const QByteArray measure = protocol::request(CMD_MEASURE, 0);
+    QTest::newRow("silent after 1")
+        << QStringList{"--silent-after", "1"} << init + init << normal << 0;
+    QTest::newRow("flip every 2nd, first 2")
+        << QStringList{"--flip-bit", "2", "--fault-count", "2"} << init.repeated(4)
+        << normal + flipped + normal + normal << 0;
+    QTest::newRow("no checksum") << QStringList{"--no-checksum"} << init + look
+                                 << normal + servoOk + blank << 0;
+    QTest::newRow("5 stray bytes") << QStringList{"--stray", "5"} << init
+                                   << QByteArray("\x00\xFF\x1A\x00\xFF", 5) + normal << 0;
+    QTest::newRow("every servo ack lost")
+        << QStringList{"--drop-servo", "100"} << init + look + look
+        << normal + protocol::measureReply(left, right).repeated(2) << 0;
+    QTest::newRow("first servo ack lost")
+        << QStringList{"--drop-servo", "100", "--fault-count", "1"} << look + look
+        << protocol::measureReply(left, right) + servoOk + protocol::measureReply(left, right) << 0;
+    QTest::newRow("boot delay 0") << QStringList{"--boot-delay", "0"} << init << normal << 0;
 }
 
 void tst_Sonarboard::answers()
@@ -186,6 +210,46 @@ void tst_Sonarboard::answers()
     QVERIFY(timer.elapsed() >= minMs);
     // Long enough for a reply that should not come.
     QCOMPARE(line.read(1, 300), QByteArray());
+}
+
+// Deaf for the delay after the device opens, as a board that resets on open.
+void tst_Sonarboard::bootDelay()
+{
+    const QString device = start({"--boot-delay", "500"});
+    QVERIFY2(!device.isEmpty(), board.readAllStandardError().constData());
+    QElapsedTimer timer;
+    QVERIFY(line.open(device));
+    timer.start();
+    QByteArray reply;
+    while (reply.isEmpty() && timer.elapsed() < 5000) {
+        QVERIFY(line.write(protocol::request(CMD_INIT, 0)));
+        reply = line.read(protocol::ReplySize, 50);
+    }
+    QCOMPARE(reply.left(protocol::ReplySize), protocol::initReply(1, 0));
+    QVERIFY2(timer.elapsed() >= 500, qPrintable(QString::number(timer.elapsed())));
+}
+
+// The same seed gives the same noisy ranges in another run.
+void tst_Sonarboard::seededNoiseRepeats()
+{
+    const QByteArray look = protocol::request(CMD_SERVO, 90) + protocol::request(CMD_MEASURE, 0);
+    const auto run = [&](const QStringList &arguments) {
+        const QString device = start(arguments);
+        QByteArray replies;
+        if (!device.isEmpty() && line.open(device)) {
+            for (int shot = 0; shot < 10; ++shot) {
+                line.write(look);
+                replies += line.read(2 * protocol::ReplySize, 3000);
+            }
+        }
+        cleanup();
+        return replies;
+    };
+    const QByteArray noisy = run({"--noise", "5", "--seed", "3"});
+    QCOMPARE(noisy.size(), 10 * 2 * protocol::ReplySize);
+    QCOMPARE(run({"--noise", "5", "--seed", "3"}), noisy);
+    QVERIFY(run({"--noise", "5", "--seed", "4"}) != noisy);
+    QVERIFY(run({}) != noisy);
 }
 
 void tst_Sonarboard::stopsCleanlyOnSignal_data()
@@ -293,6 +357,16 @@ void tst_Sonarboard::refusesBadStart_data()
                                 << QStringLiteral("choose at most one fault");
     QTest::newRow("drop over 100")
         << QStringList{"--drop", "101"} << QStringLiteral("--drop takes a percentage");
+    QTest::newRow("flip every 0th")
+        << QStringList{"--flip-bit", "0"} << QStringLiteral("--flip-bit takes a positive number");
+    QTest::newRow("no stray bytes")
+        << QStringList{"--stray", "0"} << QStringLiteral("--stray takes a number of bytes");
+    QTest::newRow("boot delay in seconds")
+        << QStringList{"--boot-delay", "2s"} << QStringLiteral("--boot-delay takes milliseconds");
+    QTest::newRow("negative noise")
+        << QStringList{"--noise", "-1"} << QStringLiteral("--noise takes millimetres");
+    QTest::newRow("seed not a number")
+        << QStringList{"--seed", "x"} << QStringLiteral("--seed takes a number");
 }
 
 void tst_Sonarboard::refusesBadStart()
