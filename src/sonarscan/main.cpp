@@ -7,7 +7,7 @@
 #include "signalwatcher.h"
 #include "version.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -25,12 +25,12 @@ int main(int argc, char **argv)
             ::close(held);
         }
     }
-    // The view draws into an image only; with no display to be had the
+    // The picture is drawn into an image only; with no display to be had the
     // program still starts. Set before the application picks a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sonarscan"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
 

@@ -2,20 +2,17 @@
 #ifndef SCANPICTURE_H
 #define SCANPICTURE_H
 
-#include <QMainWindow>
+#include "sonarrenderer.h"
+#include "sonarscene.h"
+
 #include <QString>
-
-#include <memory>
-
-namespace Ui {
-class MainWindow;
-}
 
 struct ScanSettings;
 
-// The sonar view of the window's own form, never shown, driven as the window
-// drives it: so that its size, font and options are the window's, and an
-// image saved from it is the one "Zapisz" saves after the same shots.
+// The window's sonar picture, driven as the window drives its view: at the
+// view's size, in the application's font and with the options as the check
+// boxes set them, so that an image saved from it is the one "Zapisz" saves
+// after the same shots.
 class ScanPicture
 {
 public:
@@ -31,8 +28,9 @@ public:
     QString errorString() const { return error; }
 
 private:
-    QMainWindow form;
-    std::unique_ptr<Ui::MainWindow> ui;
+    SonarScene scene;
+    SonarRenderer renderer;
+    bool filter;
     QString error;
 };
 

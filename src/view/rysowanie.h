@@ -2,7 +2,9 @@
 #ifndef RYSOWANIE_H
 #define RYSOWANIE_H
 
-#include <QImage>
+#include "sonarrenderer.h"
+#include "sonarscene.h"
+
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -21,14 +23,14 @@ public:
 
     // Echo positions in view pixels, each in the beam's frame at the time of
     // its measurement, with the rotation (90 - servo angle) at the same index.
-    const QList<QPoint> &storedPoints() const { return points; }
-    const QList<int> &storedAngles() const { return pointAngles; }
+    const QList<QPoint> &storedPoints() const { return scene.points; }
+    const QList<int> &storedAngles() const { return scene.pointAngles; }
 
-    const QList<int> &storedGridDiameters() const { return gridDiameters; }
-    int currentBeamAngle() const { return beamAngle; }
+    const QList<int> &storedGridDiameters() const { return scene.gridDiameters; }
+    int currentBeamAngle() const { return scene.beamAngle; }
     int currentDifferenceLimit() const { return differenceLimit; }
-    int currentAreaLimit() const { return areaLimit; }
-    bool isAreaLimitEnabled() const { return areaLimitEnabled; }
+    int currentAreaLimit() const { return scene.areaLimit; }
+    bool isAreaLimitEnabled() const { return scene.areaLimitEnabled; }
 
     // Between these, setPoint only stores: the markers are drawn once, all
     // together, by the next paint, instead of one painter per point.
@@ -53,26 +55,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPoint origin() const;
-    void drawRings(QPainter &painter) const;
-    void drawSector(QPainter &painter) const;
-    void drawHead(QPainter &painter) const;
-    bool pointLayerFits() const;
-    QImage markerLayer(qreal dpr) const;
-    QList<qsizetype> latestDistinctMarkers() const;
-    void drawMarkers(QImage &layer, const QList<qsizetype> &which) const;
-
-    int beamAngle = 0; // servo angle - 90
-    QList<QPoint> points;
-    QList<int> pointAngles;
-    QList<int> gridDiameters;
+    SonarScene scene;
     int differenceLimit = 2; // check state; non-zero enables the left/right test
-    int areaLimit = 180;     // sector width in degrees
-    bool areaLimitEnabled = false;
-    bool gathering = false; // between beginPoints() and endPoints()
-    // Every marker drawn once, so that a paint costs the same however many
-    // echoes have gathered; transparent elsewhere.
-    QImage pointLayer;
+    bool gathering = false;  // between beginPoints() and endPoints()
+    SonarRenderer renderer;
 };
 
 #endif // RYSOWANIE_H

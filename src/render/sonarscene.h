@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#ifndef SONARSCENE_H
+#define SONARSCENE_H
+
+#include <QList>
+#include <QPoint>
+#include <QSize>
+
+// What the sonar picture shows: the beam, the echoes gathered so far, the
+// range rings and the sector.
+struct SonarScene
+{
+    int beamAngle = 0; // servo angle - 90
+    // Echo markers' top-left corners in view pixels, each in the beam's frame
+    // at the time of its measurement, with the rotation (90 - servo angle) at
+    // the same index.
+    QList<QPoint> points;
+    QList<int> pointAngles;
+    // Ring i's diameter in pixels at index i; index 0 is never drawn.
+    QList<int> gridDiameters;
+    int areaLimit = 180; // sector width in degrees
+    bool areaLimitEnabled = false;
+
+    void setServoAngle(int degrees) { beamAngle = degrees - 90; }
+    // Stores the echo of a pair at the current angle unless the pair is
+    // dropped; true when stored, as the last entry of the lists.
+    bool addEcho(int lewy, int prawy, bool differenceTest);
+    void clearEchoes();
+
+    // The distance between neighbouring range rings, which their labels give.
+    static constexpr int RingStepMm = 200;
+    // 0, then the diameters of the ten rings.
+    static QList<int> grid();
+};
+
+// The size the window's form gives its view; pictures drawn without a window
+// take it too.
+inline constexpr QSize SonarViewSize(831, 561);
+
+#endif // SONARSCENE_H
