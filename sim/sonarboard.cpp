@@ -5,6 +5,7 @@
 #include "boardemulator.h"
 #include "protocol.h"
 #include "scene.h"
+#include "signalwatcher.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -13,13 +14,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -228,49 +225,10 @@ void removeLink(const QString &link, const QString &device)
         QFile::remove(link);
 }
 
-// A stop signal writes a byte here and main() reads it when it can, so that the
-// handler does nothing that is unsafe in a handler and no signal is missed,
-// early or late.
-int stopPipe[2] = {-1, -1};
-
-extern "C" void requestStop(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
-    errno = saved;
-}
-
-const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-bool catchStopSignals()
-{
-    // Never blocks the handler, however many signals come.
-    if (::pipe2(stopPipe, O_CLOEXEC) < 0 || ::fcntl(stopPipe[1], F_SETFL, O_NONBLOCK) < 0)
-        return false;
-    struct sigaction action = {};
-    action.sa_handler = requestStop;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : stopSignals) {
-        if (::sigaction(signal, &action, nullptr) < 0)
-            return false;
-    }
-    return true;
-}
-
-// True once a stop signal has come, waiting up to timeoutMs for one (-1: for ever).
-bool waitForStop(int timeoutMs)
-{
-    pollfd wait = {stopPipe[0], POLLIN, 0};
-    int ready = 0;
-    while ((ready = ::poll(&wait, 1, timeoutMs)) < 0 && errno == EINTR) {
-    }
-    return ready > 0;
-}
+const QList<int> stopSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // The emulator's thread inherits the signal mask it starts with: blocked there,
-// the stop signals always reach the main thread.
+// the stop signals never interrupt its reads and writes.
 bool startBoard(BoardEmulator &board)
 {
     sigset_t blocked;
@@ -311,16 +269,17 @@ void addOptions(QCommandLineParser &parser)
 
 int main(int argc, char *argv[])
 {
-    // Before anything that may take time, the scene file above all.
-    if (!catchStopSignals()) {
-        std::fprintf(stderr, "sonarboard: cannot handle the stop signals: %s\n",
-                     std::strerror(errno));
-        return 1;
-    }
-
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("sonarboard");
     QCoreApplication::setApplicationVersion(SONARPANEL_VERSION);
+    // Before anything that may take time, the scene file above all: a stop
+    // signal meanwhile waits in the watcher for the event loop.
+    SignalWatcher stopWatcher(stopSignals);
+    bool stopped = false;
+    QObject::connect(&stopWatcher, &SignalWatcher::received, &app, [&stopped] {
+        stopped = true;
+        QCoreApplication::quit();
+    });
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -347,7 +306,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Stopped while reading: nothing made yet that needs undoing.
-    if (waitForStop(0))
+    QCoreApplication::processEvents();
+    if (stopped)
         return 0;
     if (!startBoard(board)) {
         say(stderr, QStringLiteral("cannot open a pseudo-terminal: %1").arg(board.errorString()));
@@ -365,7 +325,8 @@ int main(int argc, char *argv[])
         say(stdout, QStringLiteral("link %1 -> %2").arg(link, device));
     say(stdout, QStringLiteral("answering; Ctrl-C stops"));
 
-    waitForStop(-1);
+    // A signal since the reading ends the loop as soon as it starts.
+    app.exec();
     if (!link.isEmpty())
         removeLink(link, device);
     board.stop();
