@@ -2,6 +2,7 @@
 // sonarscan: scans with the sonar board from the command line, for scripts,
 // cron jobs and robots, writing the window's recordings and images.
 
+#include "recordingpicture.h"
 #include "scancontroller.h"
 #include "scanoptions.h"
 #include "signalwatcher.h"
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     ScanOptions options;
     if (!options.parse(QCoreApplication::arguments()))
         return ScanOptions::UsageError;
+    if (!options.settings().fromFile.isEmpty())
+        return RecordingPicture(options.settings()).run();
 
     // Watched from before the handshake: a Ctrl-C during it ends the scan
     // before its first shot.

@@ -16,11 +16,13 @@ const char Description[] =
     "  sonarscan --demo --csv - | grep -v '^#'\n"
     "  sonarscan --port /dev/ttyUSB0 --width 90 --csv room.csv --png room.png\n"
     "  sonarscan --port /dev/ttyUSB0 --shots 5 --angle 30 --csv -\n"
+    "  sonarscan --from room.csv --grid --frames klatki\n"
     "\n"
     "Kod wyjscia: 0 kazdy strzal dostal pelna odpowiedz; 1 urzadzenia nie mozna\n"
     "otworzyc, plytka nie odpowiada na inicjacje albo urzadzenie zniknelo w trakcie;\n"
-    "2 bledne polecenie; 3 niektore strzaly bez odpowiedzi (ich liczba na stderr);\n"
-    "4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143 SIGTERM, 129 SIGHUP).\n"
+    "2 bledne polecenie albo nagranie --from; 3 niektore strzaly bez odpowiedzi (ich\n"
+    "liczba na stderr); 4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143\n"
+    "SIGTERM, 129 SIGHUP).\n"
     "Zebrane wiersze zostaja zawsze, a serwo tam, gdzie bylo.";
 
 } // namespace
@@ -63,6 +65,15 @@ void ScanOptions::addOptions()
          "Wylacza \"ograniczenie roznicy\": zostaja tez pomiary, ktorych lewy i prawy rozni 500 "
          "jednostek lub wiecej."},
         {"quiet", "Bez linii postepu (pokazywanej tylko, gdy stderr jest terminalem)."},
+        {"from",
+         "Zamiast skanu rysuje nagranie z PLIKU tak, jak okno po \"Otworz nagranie...\"; "
+         "bez plytki, z --png albo --frames.",
+         "PLIK"},
+        {"upto", "Z --from: rysuje nagranie tylko do strzalu N wlacznie.", "N"},
+        {"frames",
+         "Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
+         "z ffmpeg.",
+         "KATALOG"},
     });
 }
 
@@ -77,8 +88,8 @@ bool ScanOptions::parse(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return refuse(
             QStringLiteral("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
-    for (const char *name :
-         {"port", "scene", "width", "shots", "angle", "interval", "csv", "png"}) {
+    for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "csv", "png",
+                             "from", "upto", "frames"}) {
         if (parser.values(name).size() > 1)
             return refuse(QStringLiteral("--%1 podano wiecej niz raz").arg(name));
     }
@@ -86,6 +97,12 @@ bool ScanOptions::parse(const QStringList &arguments)
     values.sector = parser.isSet("sector");
     values.filter = !parser.isSet("no-filter");
     values.quiet = parser.isSet("quiet");
+    if (parser.isSet("from"))
+        return readRecording() && readNumber("width", 40, 180, &values.width) && readOutputs();
+    for (const char *name : {"upto", "frames"}) {
+        if (parser.isSet(name))
+            return refuse(QStringLiteral("--%1 dziala tylko z --from").arg(name));
+    }
     return readDevice() && readShots() && readOutputs() &&
            readNumber("interval", 0, 60000, &values.intervalMs);
 }
@@ -128,6 +145,25 @@ bool ScanOptions::readOutputs()
     values.csvFile = parser.value("csv");
     values.pngFile = parser.value("png");
     return true;
+}
+
+// A recording drawn, not a scan: nothing that speaks to a board or writes rows.
+bool ScanOptions::readRecording()
+{
+    for (const char *name :
+         {"port", "demo", "scene", "sweep", "shots", "angle", "interval", "csv", "no-filter"}) {
+        if (parser.isSet(name))
+            return refuse(QStringLiteral("--from i --%1 wykluczaja sie").arg(name));
+    }
+    if (parser.value("from").isEmpty())
+        return refuse(QStringLiteral("--from wymaga nazwy pliku"));
+    if (parser.isSet("frames") && parser.value("frames").isEmpty())
+        return refuse(QStringLiteral("--frames wymaga nazwy katalogu"));
+    if (!parser.isSet("png") && !parser.isSet("frames"))
+        return refuse(QStringLiteral("--from wymaga --png PLIK albo --frames KATALOG"));
+    values.fromFile = parser.value("from");
+    values.framesDir = parser.value("frames");
+    return readNumber("upto", 1, 100000000, &values.upto);
 }
 
 // An option not given keeps the default already in *value.

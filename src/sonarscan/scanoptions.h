@@ -23,6 +23,9 @@ struct ScanSettings
     bool sector = false; // "widziany zakres kata",
     bool filter = true;  // "ograniczenie roznicy"
     bool quiet = false;
+    QString fromFile;  // --from: a recording drawn instead of a scan
+    int upto = 0;      // --upto: its shots drawn; 0: all
+    QString framesDir; // --frames: a picture after every shot, in here
 
     // Shots the scan takes: a sweep of width w ends after 2 w steps.
     int totalShots() const { return sweep ? 2 * width + 1 : shots; }
@@ -47,6 +50,7 @@ private:
     bool readDevice();
     bool readShots();
     bool readOutputs();
+    bool readRecording();
     bool readNumber(const QString &name, int least, int most, int *value);
     bool refuse(const QString &message);
 

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "recordingpicture.h"
+
+#include "echoposition.h"
+#include "recordingreader.h"
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString &message)
+{
+    std::fprintf(stderr, "sonarscan: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+RecordingPicture::RecordingPicture(const ScanSettings &settings) : settings(settings)
+{
+    if (settings.grid)
+        scene.gridDiameters = SonarScene::grid();
+    scene.areaLimit = settings.width;
+    scene.areaLimitEnabled = settings.sector;
+}
+
+RecordingPicture::Status RecordingPicture::run()
+{
+    RecordingReader reader;
+    if (!reader.read(settings.fromFile)) {
+        say(reader.errorMessage(settings.fromFile));
+        return BadRecording;
+    }
+    if (reader.cutLine() != 0)
+        say(reader.cutNote());
+    QList<RecordingRow> rows = reader.rows();
+    if (settings.upto > rows.size()) {
+        say(QStringLiteral("--upto %1, a nagranie %2 ma %3 strzalow")
+                .arg(settings.upto)
+                .arg(settings.fromFile)
+                .arg(rows.size()));
+        return BadRecording;
+    }
+    if (settings.upto > 0)
+        rows.resize(settings.upto);
+
+    if (!settings.framesDir.isEmpty()) {
+        if (!writeFrames(rows))
+            return OutputFailed;
+    } else {
+        for (const RecordingRow &row : std::as_const(rows))
+            addShot(row, false);
+    }
+    if (!settings.pngFile.isEmpty() && !write(pngFileName(settings.pngFile)))
+        return OutputFailed;
+    return Drawn;
+}
+
+void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
+{
+    scene.setServoAngle(row.angle);
+    if (row.measured && bothHeard(row.left, row.right) &&
+        scene.addEcho(row.left, row.right, row.filter) && keepLayer)
+        renderer.echoAdded(scene, SonarViewSize);
+}
+
+// Frame k is the picture after shot k, named with as many digits as the last
+// one needs and at least four, so that the names sort in order.
+bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
+{
+    const QDir dir(settings.framesDir);
+    if (!QDir().mkpath(dir.path())) {
+        say(QStringLiteral("Nie mozna utworzyc katalogu %1").arg(dir.path()));
+        return false;
+    }
+    const int digits = qMax(4, int(QString::number(rows.size()).size()));
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        addShot(rows[k], true);
+        if (!write(dir.filePath(QStringLiteral("%1.png").arg(k + 1, digits, 10, QLatin1Char('0')))))
+            return false;
+    }
+    return true;
+}
+
+bool RecordingPicture::write(const QString &fileName)
+{
+    QString reason;
+    if (writePng(renderer.image(scene, SonarViewSize, QGuiApplication::font()), fileName, &reason))
+        return true;
+    say(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
+    return false;
+}

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#ifndef RECORDINGPICTURE_H
+#define RECORDINGPICTURE_H
+
+#include "recordingrow.h"
+#include "scanoptions.h"
+#include "sonarrenderer.h"
+#include "sonarscene.h"
+
+#include <QList>
+#include <QString>
+
+// A recording's picture as the window shows it after opening the recording,
+// with the options as the check boxes set them: no board, only images.
+class RecordingPicture
+{
+public:
+    // The exit statuses, as a scan's.
+    enum Status { Drawn = 0, BadRecording = 2, OutputFailed = 4 };
+
+    explicit RecordingPicture(const ScanSettings &settings);
+
+    // Reads the recording and writes the image and the frames asked for.
+    Status run();
+
+private:
+    // Shot by shot as the window's open gives them to its view.
+    void addShot(const RecordingRow &row, bool keepLayer);
+    bool writeFrames(const QList<RecordingRow> &rows);
+    bool write(const QString &fileName);
+
+    ScanSettings settings;
+    SonarScene scene;
+    SonarRenderer renderer;
+};
+
+#endif // RECORDINGPICTURE_H
