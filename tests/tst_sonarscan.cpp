@@ -3,6 +3,7 @@
 #include "linkrig.h"
 #include "protocol.h"
 #include "recordingreader.h"
+#include "recordingwriter.h"
 #include "scene.h"
 #include "sweeppath.h"
 
@@ -124,6 +125,11 @@ private slots:
     void runsWithoutDisplay();
     void progressLine_data();
     void progressLine();
+    void fromMatchesReopen_data();
+    void fromMatchesReopen();
+    void framesFollowShots();
+    void fromBadInput_data();
+    void fromBadInput();
 };
 
 // The window under test may keep recordings: never in the user's documents.
@@ -537,6 +543,171 @@ void tst_Sonarscan::progressLine()
     QVERIFY2(shown.contains("\r\033[Ksonarscan: 81/81 strzalow, 100 %, uplynelo "),
              shown.constData());
     QVERIFY2(shown.endsWith(", zostalo 0.0 s\r\n"), shown.constData());
+}
+
+namespace {
+
+// Shots of every kind the window's open meets: the difference test on and off,
+// a pair it drops, replies without a measurement, a side that heard nothing,
+// a marker drawn again, and the last shot, without a reply, turning the beam
+// away from the last echo.
+QList<RecordingRow> mixedShots()
+{
+    QList<RecordingRow> rows;
+    const auto at = [&rows] { return qint64(rows.size()) * 20; };
+    rows << RecordingRow::measurement(at(), 90, 5000, 5000, true)
+         << RecordingRow::measurement(at(), 80, 4000, 4400, true)
+         << RecordingRow::measurement(at(), 70, 4000, 6000, true)
+         << RecordingRow::measurement(at(), 70, 4000, 6000, false)
+         << RecordingRow::noReply(at(), 60, true)
+         << RecordingRow::measurement(at(), 60, RAW_OUT_OF_RANGE, 3000, true)
+         << RecordingRow::measurement(at(), 50, 2500, 2950, true);
+    const Scene room = Scene::defaultRoom();
+    for (int angle = 30; angle <= 150; angle += 10) {
+        const auto [left, right] = room.ranges(angle);
+        rows << RecordingRow::measurement(at(), angle, left, right, angle % 20 == 0);
+    }
+    rows << RecordingRow::measurement(at(), 90, 5000, 5000, true)
+         << RecordingRow::noReply(at(), 120, true);
+    return rows;
+}
+
+QString writeRecording(const QString &fileName, const QList<RecordingRow> &rows)
+{
+    QByteArray bytes = RecordingWriter::formatHeader(
+        {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("1.0"), "2026-12-22T08:00:00+00:00"});
+    for (const RecordingRow &row : rows)
+        bytes += RecordingWriter::formatRow(row);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return fileName;
+}
+
+QImage argb(const QString &fileName)
+{
+    return QImage(fileName).convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+void tst_Sonarscan::fromMatchesReopen_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("upto"); // 0: the whole recording
+
+    QTest::newRow("as the window starts") << QStringList() << 0;
+    QTest::newRow("grid, sector, width 90")
+        << QStringList{"--grid", "--sector", "--width", "90"} << 0;
+    QTest::newRow("up to shot 7, width 40 without its sector")
+        << QStringList{"--grid", "--width", "40"} << 7;
+}
+
+// The picture drawn from a recording is the one "Zapisz" writes after "Otworz
+// nagranie..." opened it, or opened its first shots, in a new window.
+void tst_Sonarscan::fromMatchesReopen()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, upto);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QList<RecordingRow> rows = mixedShots();
+    const QString recording = writeRecording(dir.filePath("room.csv"), rows);
+    QVERIFY(!recording.isEmpty());
+    QStringList arguments{"--from", recording, "--png", dir.filePath("scan.png")};
+    if (upto > 0)
+        arguments << "--upto" << QString::number(upto);
+    const Run run = scan(arguments + options, this);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.err.isEmpty() || !run.err.contains("sonarscan"), qPrintable(run.err));
+
+    const QString opened =
+        upto > 0 ? writeRecording(dir.filePath("first.csv"), rows.first(upto)) : recording;
+    MainWindowImpl window;
+    setOptions(window, options);
+    window.setOpenFileDialog(
+        [opened](QWidget *, const QString &, const QString &, const QString &) { return opened; });
+    window.actionOtworzNagranie->trigger();
+    const QImage fromWindow = argb(saveFromWindow(window, dir.filePath("window.png")));
+    QVERIFY(!fromWindow.isNull());
+    QCOMPARE(argb(dir.filePath("scan.png")), fromWindow);
+}
+
+// One image per shot, named in order; image k is the picture up to shot k.
+void tst_Sonarscan::framesFollowShots()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QList<RecordingRow> rows = mixedShots();
+    const QString recording = writeRecording(dir.filePath("room.csv"), rows);
+    const QString frames = dir.filePath("frames/of/room");
+    const Run run = scan({"--from", recording, "--grid", "--frames", frames}, this);
+    QCOMPARE(run.code, 0);
+
+    QStringList names;
+    for (int k = 1; k <= rows.size(); ++k)
+        names << QStringLiteral("%1.png").arg(k, 4, 10, QLatin1Char('0'));
+    QCOMPARE(QDir(frames).entryList(QDir::Files, QDir::Name), names);
+    for (const int k : {1, 7, int(rows.size())}) {
+        const QString png = dir.filePath(QStringLiteral("upto%1.png").arg(k));
+        QCOMPARE(
+            scan({"--from", recording, "--grid", "--upto", QString::number(k), "--png", png}, this)
+                .code,
+            0);
+        QCOMPARE(argb(QDir(frames).filePath(names[k - 1])), argb(png));
+    }
+    QVERIFY(argb(QDir(frames).filePath(names[0])) != argb(QDir(frames).filePath(names[1])));
+}
+
+void tst_Sonarscan::fromBadInput_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty: no such file
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message"); // empty: the reader's own
+
+    const QByteArray good = RecordingWriter::formatHeader({}) +
+                            RecordingWriter::formatRow(RecordingRow::noReply(0, 90, true));
+    QTest::newRow("no such file") << QByteArray() << QStringList() << QString();
+    QTest::newRow("not a recording")
+        << QByteArray("angle,left\n1,2\n") << QStringList() << QString();
+    QTest::newRow("a row cut in two")
+        << good + "20,90,5000\n" + RecordingWriter::formatRow(RecordingRow::noReply(40, 90, true))
+        << QStringList() << QString();
+    QTest::newRow("--upto beyond the last shot")
+        << good << QStringList{"--upto", "2"} << "--upto 2, a nagranie @ ma 1 strzalow";
+}
+
+// Nothing is drawn from a recording the window would not open: the reader's
+// message, where it found the fault, and status 2.
+void tst_Sonarscan::fromBadInput()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString recording = dir.filePath("room.csv");
+    if (!contents.isEmpty()) {
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    RecordingReader reader;
+    if (message.isEmpty()) {
+        QVERIFY(!reader.read(recording));
+        message = reader.errorMessage(recording);
+        QVERIFY(message.contains(recording));
+    }
+
+    const Run run = scan(QStringList{"--from", recording, "--png", dir.filePath("scan.png"),
+                                     "--frames", dir.filePath("frames")} +
+                             options,
+                         this);
+    QCOMPARE(run.code, 2);
+    QCOMPARE(run.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^sonarscan")),
+             QStringList("sonarscan: " + message.replace("@", recording)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             contents.isEmpty() ? QStringList() : QStringList("room.csv"));
 }
 
 QTEST_MAIN(tst_Sonarscan)
