@@ -11,9 +11,10 @@
 #include <QWidget>
 
 // The sonar picture: beam direction, echo positions gathered so far, optional
-// range rings and an optional sector. It knows nothing of the board or the
-// window; the main window and the option widgets drive it through its slots,
-// and it tells only whether an export could be written.
+// range rings and an optional sector, as the renderer draws them. It knows
+// nothing of the board or the window; the main window and the option widgets
+// drive it through its slots, and it tells only whether an export could be
+// written.
 class rysowanie : public QWidget
 {
     Q_OBJECT
