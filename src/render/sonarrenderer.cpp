@@ -209,13 +209,26 @@ QString pngFileName(const QString &fileName)
 }
 
 // Encoded in memory, as the toolkit's PNG writer leaks when its device fails
-// part-way; then written beside the target and renamed over it only when
-// complete, so that a full disk leaves an earlier image as it was.
-bool writePng(const QImage &image, const QString &fileName, QString *reason)
+// part-way.
+QByteArray encodePng(const QImage &image)
 {
     QByteArray png;
     QBuffer buffer(&png);
-    if (!image.save(&buffer, "PNG")) {
+    if (!image.save(&buffer, "PNG"))
+        return QByteArray();
+    return png;
+}
+
+bool writePng(const QImage &image, const QString &fileName, QString *reason)
+{
+    return writePngBytes(encodePng(image), fileName, reason);
+}
+
+// Written beside the target and renamed over it only when complete, so that a
+// full disk leaves an earlier image as it was.
+bool writePngBytes(const QByteArray &png, const QString &fileName, QString *reason)
+{
+    if (png.isEmpty()) {
         *reason = QStringLiteral("nie mozna zakodowac obrazu");
         return false;
     }

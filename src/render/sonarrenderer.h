@@ -41,7 +41,12 @@ private:
 
 // fileName with ".png" appended unless it holds ".png" in any case.
 QString pngFileName(const QString &fileName);
+// The image in PNG, as the toolkit's writer encodes it by default; empty when
+// it cannot. Safe on any thread.
+QByteArray encodePng(const QImage &image);
 // Encodes image as PNG and writes it whole or not at all. False with *reason.
 bool writePng(const QImage &image, const QString &fileName, QString *reason);
+// Writes bytes encoded by encodePng() whole or not at all. False with *reason.
+bool writePngBytes(const QByteArray &png, const QString &fileName, QString *reason);
 
 #endif // SONARRENDERER_H

@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,7 +70,9 @@ void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
 }
 
 // Frame k is the picture after shot k, named with as many digits as the last
-// one needs and at least four, so that the names sort in order.
+// one needs and at least four, so that the names sort in order. Encoding takes
+// most of the time, so a batch of frames drawn one after another is encoded
+// on as many threads, then written in order.
 bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
 {
     const QDir dir(settings.framesDir);
@@ -77,10 +81,29 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
         return false;
     }
     const int digits = qMax(4, int(QString::number(rows.size()).size()));
-    for (qsizetype k = 0; k < rows.size(); ++k) {
-        addShot(rows[k], true);
-        if (!write(dir.filePath(QStringLiteral("%1.png").arg(k + 1, digits, 10, QLatin1Char('0')))))
-            return false;
+    const qsizetype batch = qMax(1u, std::thread::hardware_concurrency());
+    for (qsizetype first = 0; first < rows.size(); first += batch) {
+        const qsizetype count = qMin(batch, rows.size() - first);
+        std::vector<QImage> images;
+        for (qsizetype k = first; k < first + count; ++k) {
+            addShot(rows[k], true);
+            images.push_back(renderer.image(scene, SonarViewSize, QGuiApplication::font()));
+        }
+        std::vector<QByteArray> pngs(images.size());
+        std::vector<std::thread> encoders;
+        for (size_t i = 0; i < images.size(); ++i)
+            encoders.emplace_back([&images, &pngs, i] { pngs[i] = encodePng(images[i]); });
+        for (std::thread &encoder : encoders)
+            encoder.join();
+        for (size_t i = 0; i < pngs.size(); ++i) {
+            const QString name = dir.filePath(QStringLiteral("%1.png").arg(
+                first + qsizetype(i) + 1, digits, 10, QLatin1Char('0')));
+            QString reason;
+            if (!writePngBytes(pngs[i], name, &reason)) {
+                say(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(name, reason));
+                return false;
+            }
+        }
     }
     return true;
 }
