@@ -675,10 +675,13 @@ void tst_Sonarscan::fromBadInput_data()
         << QStringList() << QString();
     QTest::newRow("--upto beyond the last shot")
         << good << QStringList{"--upto", "2"} << "--upto 2, a nagranie @ ma 1 strzalow";
+    QTest::newRow("and a board") << good << QStringList{"--demo"}
+                                 << "--from i --demo wykluczaja sie (zobacz sonarscan --help)";
 }
 
-// Nothing is drawn from a recording the window would not open: the reader's
-// message, where it found the fault, and status 2.
+// Nothing is drawn from a recording the window would not open, nor when a
+// board is asked for too: the reader's message, where it found the fault, and
+// status 2.
 void tst_Sonarscan::fromBadInput()
 {
     QFETCH(QByteArray, contents);
