@@ -4,8 +4,10 @@
 #include "boardemulator.h"
 #include "mainwindowimpl.h"
 #include "scene.h"
+#include "wholefile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QTest>
 
 #include <cstdio>
@@ -33,5 +35,13 @@ int main(int argc, char **argv)
     while (!window.pomiar_seria->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QTest::qWait(200); // let the last repaint land
-    return window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString reason = QStringLiteral("the image cannot be encoded");
+    const QString fileName = QString::fromLocal8Bit(argv[1]);
+    if (!window.grab().save(&buffer, "PNG") || !writeWholeFile(fileName, png, &reason)) {
+        std::fprintf(stderr, "sonarshot: %s: %s\n", qPrintable(fileName), qPrintable(reason));
+        return 1;
+    }
+    return 0;
 }

@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "scene.h"
 
+#include "fileaccess.h"
 #include "protocol.h"
 
 #include <QFile>
 #include <QtMath>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <optional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -221,52 +216,25 @@ QString tooLarge(const QString &fileName)
         .arg(Scene::MaxFileSize);
 }
 
-QString systemError(const QString &fileName)
-{
-    return QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-// Opened without blocking, so that a FIFO with no writer or a terminal cannot
-// hold the program up, and examined through the descriptor it is read from, so
-// that nothing can be swapped in between.
+// What is not a regular file, a FIFO or a device, is refused without waiting on it.
 std::optional<QByteArray> readSceneFile(const QString &fileName, QString *error)
 {
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError(fileName);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-        return std::nullopt;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) < 0) {
-        *error = systemError(fileName);
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    const FileAccess::ReadResult file = FileAccess::readRegularFile(fileName, Scene::MaxFileSize);
+    switch (file.refusal) {
+    case FileAccess::Refusal::None:
+        return file.bytes;
+    case FileAccess::Refusal::System:
+        *error = QStringLiteral("%1: %2").arg(fileName, file.reason);
+        break;
+    case FileAccess::Refusal::Directory:
+    case FileAccess::Refusal::NotRegularFile:
         *error = QStringLiteral("%1: not a regular file").arg(fileName);
-        return std::nullopt;
-    }
-    if (info.st_size > Scene::MaxFileSize) {
+        break;
+    case FileAccess::Refusal::TooLarge:
         *error = tooLarge(fileName);
-        return std::nullopt;
+        break;
     }
-    // One byte more than allowed shows a file that grew since fstat().
-    QByteArray text = file.read(Scene::MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-        return std::nullopt;
-    }
-    if (text.size() > Scene::MaxFileSize) {
-        *error = tooLarge(fileName);
-        return std::nullopt;
-    }
-    return text;
+    return std::nullopt;
 }
 
 } // namespace

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "recordingreader.h"
 
-#include <QFile>
+#include "fileaccess.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -72,43 +69,22 @@ bool metadataValue(QByteArrayView line, const char *key, QString *value)
 
 bool RecordingReader::read(const QString &fileName)
 {
-    // Without waiting, so that a pipe with no writer is refused rather than
-    // hanging the window; only a file has an end to read up to.
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(0, unreadable(qt_error_string(errno)));
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail(0,
-                    unreadable(S_ISDIR(info.st_mode) ? qt_error_string(EISDIR)
-                                                     : QStringLiteral("to nie jest zwykly plik")));
+    // A pipe with no writer is refused rather than hanging the window; only a
+    // file has an end to read up to.
+    const FileAccess::ReadResult file = FileAccess::readRegularFile(fileName, MaxFileSize);
+    switch (file.refusal) {
+    case FileAccess::Refusal::None:
+        return parse(file.bytes);
+    case FileAccess::Refusal::System:
+        return fail(0, unreadable(file.reason));
+    case FileAccess::Refusal::Directory:
+        return fail(0, unreadable(qt_error_string(EISDIR)));
+    case FileAccess::Refusal::NotRegularFile:
+        return fail(0, unreadable(QStringLiteral("to nie jest zwykly plik")));
+    case FileAccess::Refusal::TooLarge:
+        break;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(0, unreadable(file.errorString()));
-    }
-    if (file.size() > MaxFileSize)
-        return fail(0, tooLarge());
-    // In pieces up to the limit: the file may grow while it is read.
-    QByteArray bytes;
-    constexpr qint64 Piece = 1 << 20;
-    bytes.reserve(file.size() + Piece);
-    for (;;) {
-        const qsizetype size = bytes.size();
-        if (size > MaxFileSize)
-            return fail(0, tooLarge());
-        bytes.resize(size + Piece);
-        const qint64 got = file.read(bytes.data() + size, Piece);
-        if (got < 0)
-            return fail(0, unreadable(file.errorString()));
-        bytes.resize(size + got);
-        if (got == 0)
-            break;
-    }
-    return parse(bytes);
+    return fail(0, tooLarge());
 }
 
 bool RecordingReader::fail(qint64 line, const QString &reason)

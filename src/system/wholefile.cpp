@@ -1,27 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "wholefile.h"
 
+#include "fileaccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// Opened without waiting: a pipe nobody reads fails at once instead of
-// hanging the window.
 bool writeInPlace(const QString &fileName, const QByteArray &bytes, QString *reason)
 {
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = qt_error_string(errno);
+    const int fd = FileAccess::openInPlace(fileName, reason);
+    if (fd < 0)
         return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                    QFileDevice::AutoCloseHandle)) {
@@ -40,13 +35,39 @@ bool writeInPlace(const QString &fileName, const QByteArray &bytes, QString *rea
 
 bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *reason)
 {
-    const QFileInfo target(fileName);
-    if (target.exists() && !target.isFile() && !target.isDir())
+    if (FileAccess::writesInPlace(fileName))
         return writeInPlace(fileName, bytes, reason);
+    // Unbuffered: Qt 6.4 holds a buffered write under 16 KiB back until
+    // commit(), where a full disk fails the flush and the short file still
+    // replaces the earlier one, with success reported. commit() syncs the new
+    // file to the disk before the rename.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         *reason = file.errorString();
         return false;
     }
     return true;
+}
+
+bool canWriteWholeFile(const QString &fileName, QString *reason)
+{
+    const QFileInfo target(fileName);
+    if (target.isDir()) {
+        *reason = qt_error_string(EISDIR);
+        return false;
+    }
+    int checked;
+    if (FileAccess::writesInPlace(fileName)) {
+        checked = ::access(QFile::encodeName(fileName).constData(), W_OK);
+    } else {
+        // A link's own folder takes nothing: the file it points at is replaced.
+        const QFileInfo file(target.isSymLink() ? target.symLinkTarget()
+                                                : target.absoluteFilePath());
+        checked = ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK);
+    }
+    if (checked == 0)
+        return true;
+    *reason = qt_error_string(errno);
+    return false;
 }

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#ifndef FILEACCESS_H
+#define FILEACCESS_H
+
+#include <QByteArray>
+#include <QString>
+
+// Opening the files a user names, whatever they turn out to be: nothing waits
+// on a FIFO with no writer (or no reader) or on a terminal, and a file read is
+// examined through the descriptor it is read from, so that nothing can be
+// swapped in between.
+namespace FileAccess {
+
+enum class Refusal {
+    None,
+    System, // the system's reason is in ReadResult::reason
+    Directory,
+    NotRegularFile, // a FIFO, a device or a socket
+    TooLarge,
+};
+
+struct ReadResult
+{
+    QByteArray bytes;
+    Refusal refusal = Refusal::None;
+    QString reason; // for Refusal::System
+
+    bool ok() const { return refusal == Refusal::None; }
+};
+
+// The whole of a regular file of at most maxSize bytes, also when it grows
+// while it is read.
+ReadResult readRegularFile(const QString &fileName, qint64 maxSize);
+
+// True for an existing FIFO, device or socket, links followed: such a target
+// is written in place, as a rename would put a plain file where it was.
+bool writesInPlace(const QString &fileName);
+
+// Opens a FIFO or a device for writing in place. A FIFO nobody reads fails at
+// once (ENXIO) instead of hanging; the writes that follow block as usual.
+// The descriptor, or -1 with *reason.
+int openInPlace(const QString &fileName, QString *reason);
+
+} // namespace FileAccess
+
+#endif // FILEACCESS_H
