@@ -115,7 +115,8 @@ bool RecordingWriter::writeAll(const QByteArray &bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            error = written < 0 ? qt_error_string(errno) : QStringLiteral("nic nie zapisano");
+            code = written < 0 ? errno : 0;
+            error = code != 0 ? qt_error_string(code) : QStringLiteral("nic nie zapisano");
             return false;
         }
         data += written;

@@ -25,6 +25,8 @@ public:
     bool writeRow(const RecordingRow &row);
     // Why the last write failed.
     QString errorString() const { return error; }
+    // The errno of the last failed write; 0 for a write that wrote nothing.
+    int errorCode() const { return code; }
 
     // The '#' lines and the column header, each ending in '\n'.
     static QByteArray formatHeader(const RecordingMetadata &metadata);
@@ -39,6 +41,7 @@ private:
 
     int fd;
     QString error;
+    int code = 0;
 };
 
 #endif // RECORDINGWRITER_H

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "csvoutput.h"
 
+#include "fileaccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,7 +47,7 @@ bool CsvOutput::open(const QString &name)
     const QFileInfo info(target);
     if (info.isDir())
         return fail(target, qt_error_string(EISDIR));
-    if (info.exists() && !info.isFile())
+    if (FileAccess::writesInPlace(target))
         return openDirect();
     // mkostemp fills in the six trailing X.
     QByteArray pattern = QFile::encodeName(target) + '.' + QByteArray(6, 'X');
@@ -62,15 +64,14 @@ bool CsvOutput::open(const QString &name)
     return true;
 }
 
-// A pipe or a device is written as it is, never replaced by a file. Opened
-// without waiting, so that a pipe nobody reads fails at once rather than
-// hanging the scan before its first shot.
+// A pipe or a device is written as it is, never replaced by a file; a pipe
+// nobody reads fails at once rather than hanging the scan before its first shot.
 bool CsvOutput::openDirect()
 {
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    QString reason;
+    const int fd = FileAccess::openInPlace(target, &reason);
     if (fd < 0)
-        return fail(target, qt_error_string(errno));
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fail(target, reason);
     direct = true;
     writer.setFileDescriptor(fd);
     return true;
@@ -86,6 +87,11 @@ bool CsvOutput::writeRow(const RecordingRow &row)
 {
     return writer.writeRow(row) ||
            fail(partName.isEmpty() ? target : partName, writer.errorString());
+}
+
+bool CsvOutput::readerClosed() const
+{
+    return target == QLatin1String("-") && writer.errorCode() == EPIPE;
 }
 
 bool CsvOutput::finish()

@@ -29,6 +29,9 @@ public:
     // Drops the rows of a file, leaving the target as it was.
     void discard();
 
+    // The last write failed because standard output is a pipe whose reader
+    // has gone, as after "| head": the reader has all it wanted.
+    bool readerClosed() const;
     // "<name>: <reason>" for the last failure.
     QString errorString() const { return error; }
 

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +27,10 @@ int main(int argc, char **argv)
             ::close(held);
         }
     }
+    // A reader leaving the pipe (| head) fails the next write with EPIPE,
+    // which ends the scan as any failed write does, instead of killing the
+    // program with the port still locked and no image.
+    ::signal(SIGPIPE, SIG_IGN);
     // The picture is drawn into an image only; with no display to be had the
     // program still starts. Set before the application picks a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&

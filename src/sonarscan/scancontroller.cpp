@@ -4,6 +4,7 @@
 #include "protocol.h"
 #include "scanpicture.h"
 #include "scene.h"
+#include "wholefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -34,6 +35,13 @@ ScanController::~ScanController() = default;
 bool ScanController::prepare()
 {
     // A file that cannot be written is found before the board is touched.
+    QString reason;
+    if (picture && !canWriteWholeFile(pngFileName(settings.pngFile), &reason)) {
+        status = OutputFailed;
+        say(QStringLiteral("Nie mozna zapisac pliku %1: %2")
+                .arg(pngFileName(settings.pngFile), reason));
+        return false;
+    }
     if (!settings.csvFile.isEmpty() && !csv.open(settings.csvFile)) {
         status = OutputFailed;
         say(csvFault());
@@ -92,8 +100,9 @@ bool ScanController::openDevice(const QString &device)
     metadata.firmware = firmware.toString();
     metadata.started = RecordingWriter::formatStartTime(QDateTime::currentDateTime());
     if (!settings.csvFile.isEmpty() && !csv.writeHeader(metadata)) {
-        status = OutputFailed;
-        say(csvFault());
+        status = csv.readerClosed() ? ReaderClosed : OutputFailed;
+        if (status == OutputFailed)
+            say(csvFault());
         return false;
     }
     return true;
@@ -186,12 +195,17 @@ void ScanController::record(const QByteArray &reply)
     if (!csv.writeRow(row)) {
         // A recording with a hole in it is no recording: the earlier file stays.
         csv.discard();
-        end(OutputFailed, csvFault());
+        // A reader gone from the pipe is told nothing: it has what it wanted.
+        if (csv.readerClosed())
+            end(ReaderClosed);
+        else
+            end(OutputFailed, csvFault());
     }
 }
 
-// Rows so far are put in place and the picture saved whatever ended the scan,
-// but a failed write keeps the status that names the scan's own end.
+// Rows so far are put in place and the picture saved whatever ended the scan.
+// A failed write outranks missing replies and a reader gone from the pipe, but
+// keeps the status that names the scan's own end.
 void ScanController::end(int exitStatus, const QString &message)
 {
     if (ended)
@@ -204,12 +218,12 @@ void ScanController::end(int exitStatus, const QString &message)
         say(message);
     if (!settings.csvFile.isEmpty() && status != OutputFailed && !csv.finish()) {
         say(csvFault());
-        if (status == Complete || status == MissingReplies)
+        if (status == Complete || status == MissingReplies || status == ReaderClosed)
             status = OutputFailed;
     }
     if (picture && !picture->save(settings.pngFile)) {
         say(picture->errorString());
-        if (status == Complete || status == MissingReplies)
+        if (status == Complete || status == MissingReplies || status == ReaderClosed)
             status = OutputFailed;
     }
     link.close();

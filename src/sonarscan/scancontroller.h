@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 
 class ScanPicture;
@@ -32,6 +33,7 @@ public:
         DeviceFailed = 1, // cannot open, no handshake, or lost mid-scan
         MissingReplies = 3,
         OutputFailed = 4,
+        ReaderClosed = 128 + SIGPIPE, // standard output's reader has gone, as after "| head"
     };
 
     explicit ScanController(const ScanSettings &settings, QObject *parent = nullptr);

@@ -22,8 +22,9 @@ const char Description[] =
     "otworzyc, plytka nie odpowiada na inicjacje albo urzadzenie zniknelo w trakcie;\n"
     "2 bledne polecenie albo nagranie --from; 3 niektore strzaly bez odpowiedzi (ich\n"
     "liczba na stderr); 4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143\n"
-    "SIGTERM, 129 SIGHUP).\n"
-    "Zebrane wiersze zostaja zawsze, a serwo tam, gdzie bylo.";
+    "SIGTERM, 129 SIGHUP); 141 czytajacy zamknal standardowe wyjscie (np. | head),\n"
+    "bez komunikatu.\n"
+    "Zebrane wiersze i obraz PNG zostaja zawsze, a serwo tam, gdzie bylo.";
 
 } // namespace
 
@@ -57,7 +58,9 @@ void ScanOptions::addOptions()
          "urzadzenia i po Ctrl-C; przy bledzie zapisu PLIK zostaje nietkniety.",
          "PLIK"},
         {"png",
-         "Na koncu zapisuje obraz widoku jak \"Zapisz\" w oknie (bez .png w nazwie dopisuje .png).",
+         "Na koncu zapisuje obraz widoku jak \"Zapisz\" w oknie (bez .png w nazwie dopisuje "
+         ".png). Folder PLIKU sprawdzany jest przed skanem; \"-\" nie jest standardowym "
+         "wyjsciem.",
          "PLIK"},
         {"grid", "Rysuje siatke odleglosci, jak pole \"siatka:\"."},
         {"sector", "Rysuje sektor, jak pole \"widziany zakres kata\"."},
@@ -142,6 +145,9 @@ bool ScanOptions::readOutputs()
         return refuse(QStringLiteral("--csv wymaga nazwy pliku albo -"));
     if (parser.isSet("png") && parser.value("png").isEmpty())
         return refuse(QStringLiteral("--png wymaga nazwy pliku"));
+    // An image is no stream to mix with the rows: "-" would name a file "-.png".
+    if (parser.value("png") == QLatin1String("-"))
+        return refuse(QStringLiteral("--png nie pisze na standardowe wyjscie; podaj nazwe pliku"));
     values.csvFile = parser.value("csv");
     values.pngFile = parser.value("png");
     return true;
