@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -28,8 +29,13 @@ bool makeFolder(const QString &path, QString *reason)
         struct stat info;
         if (code == EEXIST && ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode))
             continue;
-        *reason = QStringLiteral("%1: %2").arg(sofar, code == EEXIST ? qt_error_string(ENOTDIR)
-                                                                     : qt_error_string(code));
+        const QFileInfo link(sofar);
+        if (code == EEXIST && link.isSymLink() && !link.exists())
+            *reason = QStringLiteral("%1: dowiazanie do %2, ktorego nie ma")
+                          .arg(sofar, link.symLinkTarget());
+        else
+            *reason = QStringLiteral("%1: %2").arg(sofar, code == EEXIST ? qt_error_string(ENOTDIR)
+                                                                         : qt_error_string(code));
         return false;
     }
     return true;
