@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "echoposition.h"
+#include "fullstorage.h"
 #include "protocol.h"
 #include "recorder.h"
 #include "recordingreader.h"
@@ -120,7 +121,12 @@ void tst_Recording::formatRow()
 
 void tst_Recording::writerReportsFailedWrite()
 {
-    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("full"));
+    QString why;
+    REQUIRE_MADE(makeFullDevice(device, &why), why);
+    const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
     RecordingWriter writer(fd);
     QVERIFY(!writer.writeRow(RecordingRow::noReply(0, 90, true)));

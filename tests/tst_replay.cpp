@@ -3,6 +3,7 @@
 // recording's bounds, the Plik menu, faults of the file, and the command line.
 #include "application.h"
 #include "echoposition.h"
+#include "fullstorage.h"
 #include "linkrig.h"
 #include "protocol.h"
 #include "recorder.h"
@@ -636,13 +637,13 @@ void tst_Replay::openDuringSweep()
 void tst_Replay::saveInPlace_data()
 {
     QTest::addColumn<bool>("image");
-    QTest::addColumn<QString>("target"); // in the temporary folder unless absolute
+    QTest::addColumn<QString>("target"); // in the temporary folder: a FIFO, or "full" the full device
     QTest::addColumn<QString>("reason"); // empty: saved
 
     QTest::newRow("recording into a FIFO") << false << "pipe.csv" << QString();
     QTest::newRow("image into a FIFO") << true << "pipe.png" << QString();
-    QTest::newRow("recording onto /dev/full") << false << "/dev/full"
-                                              << ": " + qt_error_string(ENOSPC);
+    QTest::newRow("recording onto the full device") << false << "full"
+                                                    << ": " + qt_error_string(ENOSPC);
 }
 
 // A pipe or a device chosen in the dialog gets the bytes itself and stays
@@ -655,10 +656,13 @@ void tst_Replay::saveInPlace()
 
     startLive();
     shoot(2);
-    const bool fifo = QDir::isRelativePath(target);
+    const bool fifo = target != QLatin1String("full");
+    target = dir->filePath(target);
     if (fifo) {
-        target = dir->filePath(target);
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    } else {
+        QString why;
+        REQUIRE_MADE(makeFullDevice(target, &why), why);
     }
     const QByteArray native = QFile::encodeName(target);
     const int reader = fifo ? ::open(native.constData(), O_RDONLY | O_NONBLOCK) : -1;

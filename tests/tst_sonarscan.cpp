@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "boardemulator.h"
+#include "fullstorage.h"
 #include "linkrig.h"
 #include "protocol.h"
 #include "recordingreader.h"
@@ -415,7 +416,7 @@ void tst_Sonarscan::csvInPlace_data()
     QTest::newRow("FIFO nobody reads")
         << Target::FifoNobodyReads << 4 << "Nie mozna zapisac pliku @: No such device or address";
     QTest::newRow("link to a file") << Target::Link << 0 << QString();
-    QTest::newRow("/dev/full") << Target::DeviceFull << 4
+    QTest::newRow("the full device") << Target::DeviceFull << 4
                                << "Nie mozna zapisac pliku @: No space left on device";
     QTest::newRow("closed standard output")
         << Target::ClosedOutput << 4 << "Nie mozna zapisac pliku @: Bad file descriptor";
@@ -444,8 +445,11 @@ void tst_Sonarscan::csvInPlace()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("an earlier recording\n");
     }
-    if (target == Target::DeviceFull)
-        csv = QStringLiteral("/dev/full");
+    if (target == Target::DeviceFull) {
+        csv = dir.filePath("full");
+        QString why;
+        REQUIRE_MADE(makeFullDevice(csv, &why), why);
+    }
     if (target == Target::ClosedOutput)
         csv = QStringLiteral("-");
     struct stat before = {};
@@ -479,11 +483,10 @@ void tst_Sonarscan::csvInPlace()
         QCOMPARE(rows.count('\n'), 4 + 3);
     if (target == Target::Link)
         QCOMPARE(contents(real).count('\n'), 4 + 3);
-    if (target != Target::DeviceFull) {
-        const QStringList expected =
-            target == Target::Link ? QStringList{"real.csv", "room.csv"} : QStringList{"room.csv"};
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), expected);
-    }
+    const QStringList expected = target == Target::Link       ? QStringList{"real.csv", "room.csv"}
+                                 : target == Target::DeviceFull ? QStringList{"full"}
+                                                                : QStringList{"room.csv"};
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), expected);
 }
 
 // No display and no platform named: the offscreen platform, image and all.
