@@ -123,6 +123,9 @@ private slots:
     void exitStatus();
     void csvInPlace_data();
     void csvInPlace();
+    void readerLeavesPipe();
+    void pngTarget_data();
+    void pngTarget();
     void runsWithoutDisplay();
     void progressLine_data();
     void progressLine();
@@ -259,6 +262,8 @@ enum class Setup {
     SilentBoard,
     Vanishing,
     DroppingReplies,
+    DroppingOneReply,
+    DroppingRepliesImageFails,
     Usage,
     Interrupt,
     InterruptHandshake,
@@ -284,6 +289,14 @@ void tst_Sonarscan::exitStatus_data()
         << Setup::DroppingReplies << QStringList{"--port", "@", "--shots", "10"} << 3
         << "sonarscan: 3 z 10 strzalow bez odpowiedzi\n"
         << true;
+    QTest::newRow("one lost reply")
+        << Setup::DroppingOneReply << QStringList{"--port", "@", "--shots", "10"} << 3
+        << "sonarscan: 1 z 10 strzalow bez odpowiedzi\n"
+        << true;
+    QTest::newRow("image not written after lost replies")
+        << Setup::DroppingRepliesImageFails
+        << QStringList{"--port", "@", "--shots", "10", "--png", "%/room.png"} << 4
+        << "Nie mozna zapisac pliku %/room.png" << true;
     QTest::newRow("usage error") << Setup::Usage << QStringList{"--demo", "--width", "30"} << 2
                                  << "--width" << false;
     QTest::newRow("disk full mid-sweep")
@@ -319,10 +332,13 @@ void tst_Sonarscan::exitStatus()
     board.setScene(Scene::defaultRoom());
     if (setup == Setup::SilentBoard)
         board.setFault(BoardEmulator::Fault::Silent);
-    if (setup == Setup::DroppingReplies) {
+    const int dropped = setup == Setup::DroppingOneReply ? 1 : 3;
+    const bool dropping = setup == Setup::DroppingReplies || setup == Setup::DroppingOneReply ||
+                          setup == Setup::DroppingRepliesImageFails;
+    if (dropping) {
         BoardEmulator::FaultSpec fault;
         fault.kind = BoardEmulator::Fault::Silent;
-        fault.count = 3;
+        fault.count = dropped;
         fault.command = CMD_MEASURE;
         board.setFault(fault);
     }
@@ -337,8 +353,11 @@ void tst_Sonarscan::exitStatus()
     const QString device =
         setup == Setup::NoDevice ? dir.filePath("ttyNoSuchBoard") : board.portName();
     arguments.replaceInStrings(QRegularExpression("^@$"), device);
+    arguments.replaceInStrings(QRegularExpression("^%"), dir.path());
+    message.replace(QLatin1Char('%'), dir.path());
     // A disk that fills up some rows into the scan, made by a file size limit
     // on the child; the signal it raises is ignored, so the write fails instead.
+    // Ten rows fit under it, an image does not.
     const auto fillDisk = [] {
         const struct rlimit limit = {FileSizeLimit, FileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -346,7 +365,9 @@ void tst_Sonarscan::exitStatus()
     };
     QProcess *process = startScan(
         arguments + QStringList{"--csv", csv}, this, QProcessEnvironment::systemEnvironment(),
-        setup == Setup::FullDisk ? std::function<void()>(fillDisk) : nullptr);
+        setup == Setup::FullDisk || setup == Setup::DroppingRepliesImageFails
+            ? std::function<void()>(fillDisk)
+            : nullptr);
 
     if (setup == Setup::Vanishing) {
         QVERIFY(board.waitForReplies(1 + 2 * 30, 20000));
@@ -386,10 +407,10 @@ void tst_Sonarscan::exitStatus()
         return;
     }
     QVERIFY(!rows.isEmpty());
-    if (setup == Setup::DroppingReplies) {
+    if (dropping) {
         QCOMPARE(rows.size(), 10);
         for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(rows[i].measured, i >= 3);
+            QCOMPARE(rows[i].measured, i >= dropped);
         return;
     }
     // A prefix of the sweep: the shot the device went with left no row.
@@ -416,8 +437,8 @@ void tst_Sonarscan::csvInPlace_data()
     QTest::newRow("FIFO nobody reads")
         << Target::FifoNobodyReads << 4 << "Nie mozna zapisac pliku @: No such device or address";
     QTest::newRow("link to a file") << Target::Link << 0 << QString();
-    QTest::newRow("the full device") << Target::DeviceFull << 4
-                               << "Nie mozna zapisac pliku @: No space left on device";
+    QTest::newRow("the full device")
+        << Target::DeviceFull << 4 << "Nie mozna zapisac pliku @: No space left on device";
     QTest::newRow("closed standard output")
         << Target::ClosedOutput << 4 << "Nie mozna zapisac pliku @: Bad file descriptor";
 }
@@ -483,10 +504,124 @@ void tst_Sonarscan::csvInPlace()
         QCOMPARE(rows.count('\n'), 4 + 3);
     if (target == Target::Link)
         QCOMPARE(contents(real).count('\n'), 4 + 3);
-    const QStringList expected = target == Target::Link       ? QStringList{"real.csv", "room.csv"}
+    const QStringList expected = target == Target::Link ? QStringList{"real.csv", "room.csv"}
                                  : target == Target::DeviceFull ? QStringList{"full"}
                                                                 : QStringList{"room.csv"};
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), expected);
+}
+
+namespace {
+
+// Lock files (of the serial port's kind: the owner's PID on the first line)
+// that name the process.
+int locksHeldBy(qint64 pid)
+{
+    const QDir locks(QStringLiteral("/var/lock"));
+    int held = 0;
+    for (const QString &name : locks.entryList({"LCK..*"}, QDir::Files)) {
+        QFile lock(locks.filePath(name));
+        held +=
+            lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == QByteArray::number(pid);
+    }
+    return held;
+}
+
+} // namespace
+
+// "| head -1": the reader leaves after the first line. The scan ends at its
+// next row as after a failed write, with a status of its own and nothing on
+// standard error; the image is saved and the port's lock removed.
+void tst_Sonarscan::readerLeavesPipe()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString png = dir.filePath("scan.png");
+    // A pipe of the test's own: QProcess never closes the one it reads.
+    int pipe[2];
+    QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+    QProcess *process = startScan({"--demo", "--shots", "1000000", "--csv", "-", "--png", png},
+                                  this, QProcessEnvironment::systemEnvironment(),
+                                  [writeEnd = pipe[1]] { ::dup2(writeEnd, STDOUT_FILENO); });
+    ::close(pipe[1]);
+    QByteArray first;
+    char byte;
+    while (!first.endsWith('\n') && ::read(pipe[0], &byte, 1) == 1)
+        first += byte;
+    QVERIFY2(first.startsWith("# device "), first.constData());
+    const qint64 pid = process->processId();
+    QCOMPARE(locksHeldBy(pid), 1);
+    ::close(pipe[0]);
+
+    const Run run = finish(process);
+    QCOMPARE(run.code, 141);
+    QVERIFY2(!run.err.contains("sonarscan") && !run.err.contains("pipe", Qt::CaseInsensitive),
+             qPrintable(run.err));
+    QCOMPARE(QImage(png).size(), QSize(831, 561));
+    QCOMPARE(locksHeldBy(pid), 0);
+}
+
+void tst_Sonarscan::pngTarget_data()
+{
+    QTest::addColumn<QString>("png");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("saved"); // the image's name, or empty
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("upper-case extension") << "x.PNG" << 0 << "x.PNG" << QString();
+    QTest::newRow("no extension") << "x" << 0 << "x.png" << QString();
+    QTest::newRow("standard output")
+        << "-" << 2 << QString() << "--png nie pisze na standardowe wyjscie";
+    QTest::newRow("missing folder")
+        << "missing/x" << 4 << QString()
+        << "Nie mozna zapisac pliku missing/x.png: " + qt_error_string(ENOENT);
+    QTest::newRow("a file for a folder")
+        << "file/x.png" << 4 << QString()
+        << "Nie mozna zapisac pliku file/x.png: " + qt_error_string(ENOTDIR);
+    QTest::newRow("a folder") << "folder.png" << 4 << QString()
+                              << "Nie mozna zapisac pliku folder.png: " + qt_error_string(EISDIR);
+}
+
+// The name --png takes, as the window's "Zapisz" takes it; an image that cannot
+// be written is found before the board is asked anything.
+void tst_Sonarscan::pngTarget()
+{
+    QFETCH(QString, png);
+    QFETCH(int, code);
+    QFETCH(QString, saved);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("folder.png"));
+    QFile file(dir.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    BoardEmulator board;
+    board.setScene(Scene::defaultRoom());
+    QVERIFY(board.start());
+
+    auto *process = new QProcess(this);
+    process->setWorkingDirectory(dir.path());
+    process->start(QStringLiteral(SONARSCAN),
+                   {"--port", board.portName(), "--shots", "1", "--interval", "0", "--png", png});
+    const Run run = finish(process);
+    QCOMPARE(run.code, code);
+    const QStringList lines =
+        run.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^sonarscan"));
+    if (message.isEmpty())
+        QVERIFY2(lines.isEmpty(), qPrintable(run.err));
+    else
+        QVERIFY2(lines.size() == 1 && lines.first().startsWith("sonarscan: " + message),
+                 qPrintable(run.err));
+    if (code != 0)
+        QCOMPARE(board.requests().size(), 0);
+    QStringList files{"file", "folder.png"};
+    if (!saved.isEmpty())
+        files << saved;
+    files.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+    if (!saved.isEmpty())
+        QCOMPARE(QImage(dir.filePath(saved)).size(), QSize(831, 561));
 }
 
 // No display and no platform named: the offscreen platform, image and all.

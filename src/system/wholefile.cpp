@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,16 +58,19 @@ bool canWriteWholeFile(const QString &fileName, QString *reason)
         *reason = qt_error_string(EISDIR);
         return false;
     }
-    int checked;
     if (FileAccess::writesInPlace(fileName)) {
-        checked = ::access(QFile::encodeName(fileName).constData(), W_OK);
-    } else {
-        // A link's own folder takes nothing: the file it points at is replaced.
-        const QFileInfo file(target.isSymLink() ? target.symLinkTarget()
-                                                : target.absoluteFilePath());
-        checked = ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK);
+        if (::access(QFile::encodeName(fileName).constData(), W_OK) == 0)
+            return true;
+        *reason = qt_error_string(errno);
+        return false;
     }
-    if (checked == 0)
+    // A link's own folder takes nothing: the file it points at is replaced.
+    const QFileInfo file(target.isSymLink() ? target.symLinkTarget() : target.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    struct stat info;
+    if (::stat(folder.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        errno = ENOTDIR;
+    else if (::access(folder.constData(), W_OK | X_OK) == 0)
         return true;
     *reason = qt_error_string(errno);
     return false;
