@@ -238,7 +238,8 @@ void tst_Recording::recorderWritesOnlyWhenShooting()
 
 void tst_Recording::recorderReportsOncePerRecording_data()
 {
-    QTest::addColumn<QString>("blocker"); // a file made where the recorder wants a folder
+    // A file made where the recorder wants a folder, or "name -> target" a link.
+    QTest::addColumn<QString>("blocker");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("reasonStart");
 
@@ -248,6 +249,9 @@ void tst_Recording::recorderReportsOncePerRecording_data()
     QTest::newRow("a file on the way to the folder") << "rec"
                                                      << "rec/sub"
                                                      << "rec: " + qt_error_string(ENOTDIR);
+    QTest::newRow("a link to a folder that is gone") << "rec -> gone"
+                                                     << "rec"
+                                                     << "rec: dowiazanie do @/gone, ktorego nie ma";
 }
 
 void tst_Recording::recorderReportsOncePerRecording()
@@ -258,9 +262,14 @@ void tst_Recording::recorderReportsOncePerRecording()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile file(dir.filePath(blocker));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QStringList link = blocker.split(QStringLiteral(" -> "));
+    if (link.size() == 2) {
+        QVERIFY(QFile::link(link.last(), dir.filePath(link.first())));
+    } else {
+        QFile file(dir.filePath(blocker));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+    }
 
     Recorder recorder;
     recorder.setFolder(dir.filePath(folder));
@@ -268,7 +277,8 @@ void tst_Recording::recorderReportsOncePerRecording()
     for (int shot = 0; shot < 3; ++shot)
         recorder.recordMeasurement(90, 5000, 5000, true);
     QCOMPARE(failures.count(), 1);
-    QCOMPARE(failures.first().first().toString(), dir.filePath(reasonStart));
+    QCOMPARE(failures.first().first().toString(),
+             dir.filePath(reasonStart.replace('@', dir.path())));
     QVERIFY(recorder.currentFile().isEmpty());
 
     recorder.end();
