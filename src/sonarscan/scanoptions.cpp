@@ -59,8 +59,8 @@ void ScanOptions::addOptions()
          "PLIK"},
         {"png",
          "Na koncu zapisuje obraz widoku jak \"Zapisz\" w oknie (bez .png w nazwie dopisuje "
-         ".png). Folder PLIKU sprawdzany jest przed skanem; \"-\" nie jest standardowym "
-         "wyjsciem.",
+         ".png). Folder PLIKU sprawdzany jest przed skanem. \"-\" jest odrzucany: obraz nie "
+         "idzie na standardowe wyjscie.",
          "PLIK"},
         {"grid", "Rysuje siatke odleglosci, jak pole \"siatka:\"."},
         {"sector", "Rysuje sektor, jak pole \"widziany zakres kata\"."},
