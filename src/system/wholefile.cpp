@@ -8,25 +8,73 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// Held back while a FIFO is written: a reader that leaves fails the write with
+// EPIPE instead of ending the program. A SIGPIPE raised meanwhile is taken
+// away, one already pending before is left for its owner.
+class PipeSignalHeld
+{
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    }
+
+    ~PipeSignalHeld()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now = {0, 0};
+            sigtimedwait(&pipeSignal, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    PipeSignalHeld(const PipeSignalHeld &) = delete;
+    PipeSignalHeld &operator=(const PipeSignalHeld &) = delete;
+
+private:
+    sigset_t pipeSignal;
+    sigset_t previous;
+    bool wasPending = false;
+};
+
+// By write(2) itself: a pipe takes a large write in parts, and the error
+// after the first part is the one to tell.
 bool writeInPlace(const QString &fileName, const QByteArray &bytes, QString *reason)
 {
     const int fd = FileAccess::openInPlace(fileName, reason);
     if (fd < 0)
         return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                   QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *reason = file.errorString();
-        return false;
+    const PipeSignalHeld held;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            *reason = qt_error_string(written < 0 ? errno : EIO);
+            ::close(fd);
+            return false;
+        }
+        data += written;
+        left -= written;
     }
-    if (file.write(bytes) != bytes.size()) {
-        *reason = file.errorString();
+    if (::close(fd) != 0) {
+        *reason = qt_error_string(errno);
         return false;
     }
     return true;

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <poll.h>
+#include <thread>
+
 namespace {
 
 // What a buffered write may hold back before the file sees any of it.
@@ -88,7 +91,7 @@ Outcome save(Writer writer, const QString &target, const QStringList &options,
 
 Q_DECLARE_METATYPE(Writer)
 
-class tst_FullDisk : public QObject
+class tst_WholeFile : public QObject
 {
     Q_OBJECT
 
@@ -96,15 +99,16 @@ private slots:
     void initTestCase();
     void earlierFileSurvives_data();
     void earlierFileSurvives();
+    void readerLeavesFifo();
 };
 
 // The window may keep recordings: never in the user's documents.
-void tst_FullDisk::initTestCase()
+void tst_WholeFile::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void tst_FullDisk::earlierFileSurvives_data()
+void tst_WholeFile::earlierFileSurvives_data()
 {
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<QStringList>("options"); // the image's "siatka:" and sector
@@ -128,7 +132,7 @@ void tst_FullDisk::earlierFileSurvives_data()
 // A real file system with no space left: the write fails, the user is told,
 // and the earlier file of that name is as it was, with nothing left beside it.
 // The same write on a roomy disk shows which side of the buffer's size it is.
-void tst_FullDisk::earlierFileSurvives()
+void tst_WholeFile::earlierFileSurvives()
 {
     QFETCH(Writer, writer);
     QFETCH(QStringList, options);
@@ -175,5 +179,40 @@ void tst_FullDisk::earlierFileSurvives()
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), left);
 }
 
-QTEST_MAIN(tst_FullDisk)
-#include "tst_fulldisk.moc"
+// A FIFO chosen in the dialog whose reader leaves after one byte, with most of
+// a recording copy still to come: the write fails and is told, where SIGPIPE
+// would have ended the program.
+void tst_WholeFile::readerLeavesFifo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString recording = dir.filePath(QStringLiteral("recording.csv"));
+    {
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Far more than a pipe holds, so that the writer waits on the reader.
+        QVERIFY(file.write(recordingOf(1 << 20)) > 0);
+    }
+    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    // Until a writer comes, poll() waits: a FIFO never written shows no hang-up.
+    std::thread leaving([reader] {
+        pollfd ready{reader, POLLIN, 0};
+        char byte;
+        if (::poll(&ready, 1, 60000) == 1) [[maybe_unused]]
+            const ssize_t got = ::read(reader, &byte, 1);
+        ::close(reader);
+    });
+
+    const Outcome copied = saveFromWindow(Writer::RecordingCopy, fifo, {}, recording);
+    leaving.join();
+    QVERIFY2(copied.failed, qPrintable(copied.told));
+    QVERIFY2(
+        copied.told.contains("Nie mozna zapisac pliku " + fifo + ": " + qt_error_string(EPIPE)),
+        qPrintable(copied.told));
+}
+
+QTEST_MAIN(tst_WholeFile)
+#include "tst_wholefile.moc"
