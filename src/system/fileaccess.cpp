@@ -36,7 +36,8 @@ ReadResult readOpened(int fd, qint64 maxSize)
     constexpr qint64 Piece = 1 << 20;
     ReadResult result;
     QByteArray &bytes = result.bytes;
-    bytes.reserve(qMin<qint64>(info.st_size, maxSize) + 1);
+    // Room for the last, empty read too, so that the bytes are never moved.
+    bytes.reserve(qMin<qint64>(info.st_size + Piece, maxSize + 1));
     for (;;) {
         const qsizetype size = bytes.size();
         const qint64 wanted = qMin(Piece, maxSize + 1 - size);

@@ -24,8 +24,6 @@ struct ReadResult
     QByteArray bytes;
     Refusal refusal = Refusal::None;
     QString reason; // for Refusal::System
-
-    bool ok() const { return refusal == Refusal::None; }
 };
 
 // The whole of a regular file of at most maxSize bytes, also when it grows
