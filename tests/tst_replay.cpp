@@ -637,7 +637,7 @@ void tst_Replay::openDuringSweep()
 void tst_Replay::saveInPlace_data()
 {
     QTest::addColumn<bool>("image");
-    QTest::addColumn<QString>("target"); // in the temporary folder: a FIFO, or "full" the full device
+    QTest::addColumn<QString>("target"); // made in the temporary folder: a FIFO, or "full"
     QTest::addColumn<QString>("reason"); // empty: saved
 
     QTest::newRow("recording into a FIFO") << false << "pipe.csv" << QString();
