@@ -172,7 +172,11 @@ void tst_WholeFile::earlierFileSurvives()
 
     const Outcome full = save(writer, target, options, recording);
     QVERIFY2(full.failed, qPrintable(full.told));
-    QVERIFY2(full.told.contains("Nie mozna zapisac pliku " + target), qPrintable(full.told));
+    // The window's image failure is told without the system's reason.
+    const QString reason =
+        writer == Writer::WindowImage ? QString() : ": " + qt_error_string(ENOSPC);
+    QVERIFY2(full.told.contains("Nie mozna zapisac pliku " + target + reason),
+             qPrintable(full.told));
     QCOMPARE(contents(target), earlier);
     QStringList left{"filler", name};
     left.sort();

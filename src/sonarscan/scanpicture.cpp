@@ -34,6 +34,6 @@ bool ScanPicture::save(const QString &fileName)
     const QString name = pngFileName(fileName);
     QString reason;
     if (!writePng(renderer.image(scene, SonarViewSize, QGuiApplication::font()), name, &reason))
-        error = QStringLiteral("Nie mozna zapisac pliku %1").arg(name);
+        error = QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(name, reason);
     return error.isEmpty();
 }
