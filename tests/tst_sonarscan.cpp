@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -543,6 +544,8 @@ void tst_Sonarscan::readerLeavesPipe()
                                   this, QProcessEnvironment::systemEnvironment(),
                                   [writeEnd = pipe[1]] { ::dup2(writeEnd, STDOUT_FILENO); });
     ::close(pipe[1]);
+    // However the test ends, the reader leaves, and so the scan ends.
+    auto leave = qScopeGuard([readEnd = pipe[0]] { ::close(readEnd); });
     QByteArray first;
     char byte;
     while (!first.endsWith('\n') && ::read(pipe[0], &byte, 1) == 1)
@@ -550,6 +553,7 @@ void tst_Sonarscan::readerLeavesPipe()
     QVERIFY2(first.startsWith("# device "), first.constData());
     const qint64 pid = process->processId();
     QCOMPARE(locksHeldBy(pid), 1);
+    leave.dismiss();
     ::close(pipe[0]);
 
     const Run run = finish(process);
