@@ -116,11 +116,11 @@ size_t qHash(const MarkerKey &key, size_t seed = 0)
 // colour of the latest marker over it; so drawing each distinct marker once,
 // where it last comes in the order, gives the very same layer. Sweeps of a
 // room that stays still repeat a few hundred markers over and over.
-QList<qsizetype> latestDistinctMarkers(const SonarScene &scene)
+QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from = 0)
 {
     QSet<MarkerKey> seen;
     QList<qsizetype> latest;
-    for (qsizetype i = scene.points.size(); i-- > 0;) {
+    for (qsizetype i = scene.points.size(); i-- > from;) {
         const MarkerKey key{scene.points[i].x(), scene.points[i].y(), scene.pointAngles[i]};
         if (seen.contains(key))
             continue;
@@ -184,6 +184,13 @@ void SonarRenderer::echoAdded(const SonarScene &scene, const QSize &size)
 {
     if (!layer.isNull() && layerFits(size, layer.devicePixelRatio()))
         drawMarkers(layer, scene, centre(size), {scene.points.size() - 1});
+}
+
+// Drawn over the kept layer, as each in turn would be.
+void SonarRenderer::echoesAdded(const SonarScene &scene, const QSize &size, qsizetype from)
+{
+    if (!layer.isNull() && layerFits(size, layer.devicePixelRatio()))
+        drawMarkers(layer, scene, centre(size), latestDistinctMarkers(scene, from));
 }
 
 void SonarRenderer::echoesCleared()

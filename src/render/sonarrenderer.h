@@ -29,6 +29,8 @@ public:
 
     // The scene's last echo was just added: drawn onto the kept layer at once.
     void echoAdded(const SonarScene &scene, const QSize &size);
+    // The scene's echoes from index from on were just added.
+    void echoesAdded(const SonarScene &scene, const QSize &size, qsizetype from);
     void echoesCleared();
     // The echoes changed in some other way: the next paint draws them anew.
     void echoesReplaced();

@@ -28,11 +28,23 @@ void rysowanie::setPoint(int lewy, int prawy)
 void rysowanie::beginPoints()
 {
     gathering = true;
+    gatheredFrom = scene.points.size();
 }
 
 void rysowanie::endPoints()
 {
     gathering = false;
+    renderer.echoesAdded(scene, size(), gatheredFrom);
+    update();
+}
+
+void rysowanie::keepFirstPoints(qsizetype count)
+{
+    if (count < 0 || count >= scene.points.size())
+        return;
+    scene.points.resize(count);
+    scene.pointAngles.resize(count);
+    // The markers dropped may have covered others.
     renderer.echoesReplaced();
     update();
 }

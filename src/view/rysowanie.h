@@ -33,10 +33,13 @@ public:
     int currentAreaLimit() const { return scene.areaLimit; }
     bool isAreaLimitEnabled() const { return scene.areaLimitEnabled; }
 
-    // Between these, setPoint only stores: the markers are drawn once, all
-    // together, by the next paint, instead of one painter per point.
+    // Between these, setPoint only stores: the markers are drawn at the end,
+    // all together, instead of one painter per point.
     void beginPoints();
     void endPoints();
+    // Drops every point after the first count, as if they had never come;
+    // a replay stepping back uses it.
+    void keepFirstPoints(qsizetype count);
 
 public slots:
     void setAngle(int degrees);
@@ -57,8 +60,9 @@ protected:
 
 private:
     SonarScene scene;
-    int differenceLimit = 2; // check state; non-zero enables the left/right test
-    bool gathering = false;  // between beginPoints() and endPoints()
+    int differenceLimit = 2;    // check state; non-zero enables the left/right test
+    bool gathering = false;     // between beginPoints() and endPoints()
+    qsizetype gatheredFrom = 0; // the first point stored since beginPoints()
     SonarRenderer renderer;
 };
 

@@ -6,6 +6,8 @@
 #include "protocol.h"
 #include "recorder.h"
 #include "recordingreader.h"
+#include "replaybar.h"
+#include "replayplayer.h"
 #include "statusreadout.h"
 #include "viewscale.h"
 #include "wholefile.h"
@@ -72,6 +74,13 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
     // writes nowhere by itself.
     shots = new Recorder(this);
     shots->setEnabled(false);
+    player = new ReplayPlayer(
+        widget, readout, ograniczenie,
+        [this](const RecordingRow *distances, bool stale) { showReplayedResult(distances, stale); },
+        this);
+    // Under the view, in the sweep's progress bar's place: no series runs
+    // while a recording is replayed.
+    replayBar = new ReplayBar(player->timeline(), progressBar);
     connectSignals();
 }
 
@@ -137,6 +146,10 @@ void MainWindowImpl::connectSignals()
     connect(actionFolderNagran, &QAction::triggered, this, &MainWindowImpl::showRecordingsFolder);
     connect(actionZapiszObraz, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
     connect(actionZakoncz, &QAction::triggered, this, &QWidget::close);
+    connect(actionWyczysc, &QAction::triggered, this, &MainWindowImpl::closeRecording);
+    connect(this, &MainWindowImpl::rysuj_sonar, player, &ReplayPlayer::noteLiveAngle);
+    connect(player, &ReplayPlayer::openChanged, replayBar, &ReplayBar::setShown);
+    connect(replayBar, &ReplayBar::closeRequested, actionWyczysc, &QAction::trigger);
 }
 
 // --- Serial line -----------------------------------------------------------
@@ -290,8 +303,10 @@ void MainWindowImpl::recordShot(const QByteArray &reply)
                                  filter);
     else
         shots->recordNoReply(angle, filter);
+    // A live shot ends the replay.
     if (!openedRecording.isEmpty()) {
         openedRecording.clear();
+        player->finish();
         showTitle(link->deviceFile());
     }
 }
@@ -461,34 +476,35 @@ bool MainWindowImpl::openRecording(const QString &fileName)
     if (reader.cutLine() != 0)
         log(reader.cutNote());
     actionWyczysc->trigger();
-    replay(reader.rows());
+    player->open(reader.rows());
     openedRecording = fileName;
     showTitle(QFileInfo(fileName).fileName());
     return true;
 }
 
-// Through the view's own slots, as the live shots reached it, so that the view
-// makes every point itself; the difference test then follows the check box again.
-void MainWindowImpl::replay(const QList<RecordingRow> &rows)
+// Before any distances, the labels as they start.
+void MainWindowImpl::showReplayedResult(const RecordingRow *distances, bool stale)
 {
-    widget->beginPoints();
-    for (const RecordingRow &row : rows) {
-        widget->setAngle(row.angle);
-        widget->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);
-        if (row.measured && bothHeard(row.left, row.right))
-            widget->setPoint(row.left, row.right);
+    if (distances) {
+        showDistances(distances->left, distances->right);
+    } else {
+        progresR->setValue(0);
+        label_prawy->setText(translated("Prawy"));
+        progresL->setValue(0);
+        label_lewy->setText(translated("Lewy"));
     }
-    widget->endPoints();
-    widget->ogranicz(ograniczenie->checkState());
+    showResultsStale(stale);
+}
 
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-        if (row->measured) {
-            showDistances(row->left, row->right);
-            break;
-        }
-    }
-    if (!rows.isEmpty())
-        showResultsStale(!rows.last().measured);
+// Wyczysc clears the view of an opened recording too: the replay ends, and
+// the window shows the board again.
+void MainWindowImpl::closeRecording()
+{
+    if (openedRecording.isEmpty())
+        return;
+    openedRecording.clear();
+    player->close();
+    showTitle(link->isOpen() ? link->deviceFile() : QString());
 }
 
 // The recording the view shows: an opened one, or else the latest live one.

@@ -18,6 +18,8 @@ class QLabel;
 class QUrl;
 class PortList;
 class Recorder;
+class ReplayBar;
+class ReplayPlayer;
 struct RecordingRow;
 class StatusReadout;
 
@@ -50,6 +52,7 @@ public:
     // off, as it is in a new window.
     void setRecordingFolder(const QString &folder);
     Recorder *recorder() const { return shots; }
+    ReplayPlayer *replayPlayer() const { return player; }
     // Shows a recording as its shots drew it. False, with the fault in the log
     // and nothing else changed, when the file cannot be read.
     bool openRecording(const QString &fileName);
@@ -81,6 +84,7 @@ private slots:
     void saveRecordingAs();
     void showRecordingsFolder();
     void reportRecordingFailure(const QString &reason);
+    void closeRecording();
 
 private:
     void connectSignals();
@@ -101,7 +105,7 @@ private:
     void wyswietl_wyniki(int lewy, int prawy);
     void showDistances(int lewy, int prawy);
     void recordShot(const QByteArray &reply);
-    void replay(const QList<RecordingRow> &rows);
+    void showReplayedResult(const RecordingRow *distances, bool stale);
     QString recordingToSave() const;
     bool copyFile(const QString &from, const QString &to, QString *reason);
     void showTitle(const QString &subject);
@@ -123,6 +127,8 @@ private:
     QString openedRecording;
     PortList *portList = nullptr;
     StatusReadout *readout = nullptr;
+    ReplayPlayer *player = nullptr;
+    ReplayBar *replayBar = nullptr;
 };
 
 #endif // MAINWINDOWIMPL_H

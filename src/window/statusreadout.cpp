@@ -49,6 +49,12 @@ void StatusReadout::showServo(int angle)
     servo->show();
 }
 
+void StatusReadout::clearServo()
+{
+    servo->clear();
+    servo->hide();
+}
+
 bool StatusReadout::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == startButton && event->type() == QEvent::EnabledChange) {

@@ -30,6 +30,8 @@ public:
 
 public slots:
     void showServo(int angle);
+    // Nothing known of the servo, as before the first acknowledged move.
+    void clearServo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

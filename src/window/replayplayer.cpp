@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "replayplayer.h"
+
+#include "echoposition.h"
+#include "rysowanie.h"
+#include "statusreadout.h"
+
+#include <QCheckBox>
+
+ReplayPlayer::ReplayPlayer(rysowanie *sonarView, StatusReadout *servoReadout,
+                           QCheckBox *differenceCheckBox, ResultShower shower, QObject *parent)
+    : QObject(parent), view(sonarView), readout(servoReadout), differenceBox(differenceCheckBox),
+      showResult(std::move(shower))
+{
+    connect(&line, &ReplayTimeline::shotChanged, this, &ReplayPlayer::showShot);
+}
+
+void ReplayPlayer::open(const QList<RecordingRow> &rows)
+{
+    line.clear();
+    shots = rows;
+    pointsAfter.clear();
+    pointsAfter.reserve(rows.size());
+    lastMeasured.clear();
+    lastMeasured.reserve(rows.size());
+    QList<qint64> times;
+    times.reserve(rows.size());
+    view->beginPoints();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        addShots(int(i), int(i) + 1);
+        pointsAfter.append(view->storedPoints().size());
+        lastMeasured.append(rows[i].measured ? int(i) : lastMeasured.value(i - 1, -1));
+        times.append(rows[i].timeMs);
+    }
+    view->endPoints();
+    view->ogranicz(differenceBox->checkState());
+    line.load(times);
+    open_ = true;
+    if (!rows.isEmpty())
+        showShot(line.shot(), line.shot());
+    emit openChanged(true);
+}
+
+// The readout tells where the sensor really points, and the beam follows
+// the board again.
+void ReplayPlayer::finish()
+{
+    if (!open_)
+        return;
+    line.clear();
+    shots.clear();
+    pointsAfter.clear();
+    lastMeasured.clear();
+    open_ = false;
+    if (liveAngle) {
+        view->setAngle(*liveAngle);
+        readout->showServo(*liveAngle);
+    } else {
+        readout->clearServo();
+    }
+    emit openChanged(false);
+}
+
+void ReplayPlayer::close()
+{
+    if (!open_)
+        return;
+    finish();
+    if (!liveAngle)
+        view->setAngle(90);
+    showResult(nullptr, false);
+}
+
+void ReplayPlayer::noteLiveAngle(int angle)
+{
+    liveAngle = angle;
+}
+
+// Through the view's own slots, as the live shots reached it, so that the
+// view makes every point itself; the difference test then follows the check
+// box again.
+void ReplayPlayer::addShots(int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        const RecordingRow &row = shots.at(i);
+        view->setAngle(row.angle);
+        view->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);
+        if (row.measured && bothHeard(row.left, row.right))
+            view->setPoint(row.left, row.right);
+    }
+}
+
+void ReplayPlayer::showShot(int from, int to)
+{
+    if (to < 1)
+        return;
+    if (to < from) {
+        view->keepFirstPoints(pointsAfter.at(to - 1));
+    } else if (to > from) {
+        view->beginPoints();
+        addShots(from, to);
+        view->endPoints();
+        view->ogranicz(differenceBox->checkState());
+    }
+    const RecordingRow &row = shots.at(to - 1);
+    view->setAngle(row.angle);
+    readout->showServo(row.angle);
+    const int measured = lastMeasured.at(to - 1);
+    showResult(measured < 0 ? nullptr : &shots.at(measured), !row.measured);
+}

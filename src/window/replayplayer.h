@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#ifndef REPLAYPLAYER_H
+#define REPLAYPLAYER_H
+
+#include "recordingrow.h"
+#include "replaytimeline.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class StatusReadout;
+class rysowanie;
+
+// Replays an opened recording in the window: at shot k the window shows what
+// it showed live after shot k, that is the points of shots 1 to k, each made
+// with its own difference test, the beam and the servo readout at shot k's
+// angle, and the last distances with the labels greyed for a shot without a
+// reply.
+class ReplayPlayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Puts a shot's distances into the labels and bars, greyed when stale;
+    // null for none yet, which shows the labels as they start.
+    using ResultShower = std::function<void(const RecordingRow *distances, bool stale)>;
+
+    ReplayPlayer(rysowanie *view, StatusReadout *readout, QCheckBox *differenceBox,
+                 ResultShower shower, QObject *parent = nullptr);
+
+    ReplayTimeline *timeline() { return &line; }
+    bool isOpen() const { return open_; }
+
+    // Draws the rows onto the cleared view as their shots did, and stands at
+    // the last shot: the very picture of opening the recording whole.
+    void open(const QList<RecordingRow> &rows);
+    // The replay ends and the view keeps the points it shows; the beam and
+    // the servo readout show the board's last acknowledged angle again.
+    void finish();
+    // As finish, and the labels start afresh; the caller clears the view.
+    void close();
+
+public slots:
+    // The angle the board last acknowledged, shown again when the replay closes.
+    void noteLiveAngle(int angle);
+
+signals:
+    void openChanged(bool open);
+
+private:
+    void showShot(int from, int to);
+    void addShots(int from, int to);
+
+    rysowanie *view;
+    StatusReadout *readout;
+    QCheckBox *differenceBox;
+    ResultShower showResult;
+    ReplayTimeline line;
+    bool open_ = false;
+    QList<RecordingRow> shots;
+    // For each shot, the number of points the view holds after it, and the
+    // index of the last shot up to it with distances (-1: none).
+    QList<qsizetype> pointsAfter;
+    QList<int> lastMeasured;
+    std::optional<int> liveAngle;
+};
+
+#endif // REPLAYPLAYER_H
