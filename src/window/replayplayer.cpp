@@ -77,16 +77,18 @@ void ReplayPlayer::noteLiveAngle(int angle)
 }
 
 // Through the view's own slots, as the live shots reached it, so that the
-// view makes every point itself; the difference test then follows the check
-// box again.
+// view makes every point itself; the beam is turned for the shots that give
+// one, the last shot's angle is set afterwards. The difference test then
+// follows the check box again.
 void ReplayPlayer::addShots(int from, int to)
 {
     for (int i = from; i < to; ++i) {
         const RecordingRow &row = shots.at(i);
+        if (!row.measured || !bothHeard(row.left, row.right))
+            continue;
         view->setAngle(row.angle);
         view->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);
-        if (row.measured && bothHeard(row.left, row.right))
-            view->setPoint(row.left, row.right);
+        view->setPoint(row.left, row.right);
     }
 }
 
