@@ -29,8 +29,7 @@ void report(const char *what, double value, const char *unit, const char *goal, 
 }
 
 // From the call to the painted view, in milliseconds.
-template <typename Move>
-double paintedMs(MainWindowImpl &window, Move move)
+template <typename Move> double paintedMs(MainWindowImpl &window, Move move)
 {
     QElapsedTimer clock;
     clock.start();
