@@ -6,6 +6,7 @@
 #include "protocol.h"
 #include "recorder.h"
 #include "recordingrow.h"
+#include "recordingwriter.h"
 #include "replaybar.h"
 #include "replayplayer.h"
 #include "replaytimeline.h"
@@ -13,6 +14,8 @@
 #include "statusreadout.h"
 
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -93,6 +96,7 @@ private slots:
     void orders_data();
     void orders();
     void controls();
+    void longOpen();
 
 private:
     ReplayTimeline *timeline() const { return window->replayPlayer()->timeline(); }
@@ -312,6 +316,57 @@ void tst_ReplayBar::controls()
     QTRY_COMPARE_WITH_TIMEOUT(timeline()->shot(), 4, 10000);
     QVERIFY(!timeline()->isPlaying());
     QCOMPARE(window->widget->storedPoints().size(), 4);
+}
+
+// An open of some megabytes serves the events as it goes; "Anuluj" while
+// the file is read leaves the window as it was, and the live recording goes
+// on in its file.
+void tst_ReplayBar::longOpen()
+{
+    const QString file = dir->filePath(QStringLiteral("long.csv"));
+    QByteArray bytes = QByteArray(RecordingHeader) + '\n';
+    constexpr int Rows = 80000;
+    for (int i = 0; i < Rows; ++i)
+        bytes += RecordingWriter::formatRow(
+            RecordingRow::measurement(i * 21, i % 181, 5000 + i % 400, 5000, true));
+    QVERIFY(bytes.size() > 4 << 20);
+    writeFile(file, bytes);
+    rig::choose(*window, *board);
+    window->pomiar_jeden->click();
+    const QString recording = window->recorder()->currentFile();
+    const Shown before = shown(*window);
+    const QString title = window->windowTitle();
+    const QStringList log = rig::logLines(*window);
+
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(0);
+    QString cancelText;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = window->findChild<QProgressDialog *>(QStringLiteral("openProgress"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->minimumDuration(), 500);
+        cancelText = dialog->findChild<QPushButton *>()->text();
+        dialog->cancel();
+    });
+    QVERIFY(!window->openRecording(file));
+    QCOMPARE(cancelText, QStringLiteral("Anuluj"));
+    QVERIFY(ticks >= 1);
+    compareShown(shown(*window), before);
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(rig::logLines(*window), log);
+    QCOMPARE(rig::status(*window), QStringLiteral("Otwieranie nagrania przerwane"));
+    QVERIFY(!bar()->isVisible());
+    window->pomiar_jeden->click();
+    QCOMPARE(window->recorder()->currentFile(), recording);
+
+    // Once per piece of the file at least.
+    ticks = 0;
+    QVERIFY(window->openRecording(file));
+    QVERIFY2(ticks >= 4, qPrintable(QString::number(ticks)));
+    QCOMPARE(timeline()->count(), Rows);
+    QCOMPARE(window->widget->storedPoints().size(), Rows);
 }
 
 QTEST_MAIN(tst_ReplayBar)

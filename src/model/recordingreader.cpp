@@ -67,14 +67,46 @@ bool metadataValue(QByteArrayView line, const char *key, QString *value)
 
 } // namespace
 
-bool RecordingReader::read(const QString &fileName)
+bool RecordingReader::read(const QString &fileName, const Progress &progress)
 {
-    // A pipe with no writer is refused rather than hanging the window; only a
-    // file has an end to read up to.
-    const FileAccess::ReadResult file = FileAccess::readRegularFile(fileName, MaxFileSize);
+    reset();
+    // Complete lines are parsed as each piece comes; a line running on into
+    // the next piece waits for its end. A pipe with no writer is refused
+    // rather than hanging the window: only a file has an end to read up to.
+    QByteArray carried;
+    qint64 done = 0;
+    bool ended = false; // by a fault in the text or by the caller
+    const auto take = [&](QByteArrayView piece, qint64 size) {
+        done += piece.size();
+        const char *last =
+            static_cast<const char *>(::memrchr(piece.data(), '\n', size_t(piece.size())));
+        const qsizetype complete = last ? last - piece.data() + 1 : 0;
+        if (complete > 0) {
+            bool parsed;
+            if (carried.isEmpty()) {
+                parsed = parseLines(piece.first(complete));
+            } else {
+                carried.append(piece.first(complete));
+                parsed = parseLines(carried);
+                carried.clear();
+            }
+            if (!parsed) {
+                ended = true;
+                return false;
+            }
+        }
+        carried.append(piece.sliced(complete));
+        if (progress && !progress(done, qMax(size, done))) {
+            fail(0, QStringLiteral("przerwano"));
+            stopped = ended = true;
+            return false;
+        }
+        return true;
+    };
+    const FileAccess::ReadResult file = FileAccess::readRegularFile(fileName, MaxFileSize, take);
     switch (file.refusal) {
     case FileAccess::Refusal::None:
-        return parse(file.bytes);
+        return !ended && finishLines(carried);
     case FileAccess::Refusal::System:
         return fail(0, unreadable(file.reason));
     case FileAccess::Refusal::Directory:
@@ -85,6 +117,18 @@ bool RecordingReader::read(const QString &fileName)
         break;
     }
     return fail(0, tooLarge());
+}
+
+void RecordingReader::reset()
+{
+    meta = {};
+    rowList.clear();
+    faultLine = 0;
+    fault.clear();
+    cut = 0;
+    stopped = false;
+    lineNumber = 0;
+    header = false;
 }
 
 bool RecordingReader::fail(qint64 line, const QString &reason)
@@ -99,27 +143,23 @@ bool RecordingReader::fail(qint64 line, const QString &reason)
 
 bool RecordingReader::parse(QByteArrayView bytes)
 {
-    meta = {};
-    rowList.clear();
-    faultLine = 0;
-    fault.clear();
-    cut = 0;
+    reset();
     if (bytes.size() > MaxFileSize)
         return fail(0, tooLarge());
+    const char *last =
+        static_cast<const char *>(::memrchr(bytes.data(), '\n', size_t(bytes.size())));
+    const qsizetype complete = last ? last - bytes.data() + 1 : 0;
+    return parseLines(bytes.first(complete)) && finishLines(bytes.sliced(complete));
+}
 
-    const char *const begin = bytes.data();
-    const char *const end = begin + bytes.size();
-    const char *at = begin;
-    qint64 number = 0;
-    bool header = false;
+// Lines each ended by a line end.
+bool RecordingReader::parseLines(QByteArrayView lines)
+{
+    const char *at = lines.data();
+    const char *const end = at + lines.size();
     while (at < end) {
-        ++number;
+        ++lineNumber;
         const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
-        if (!lineEnd) {
-            // A crash while writing leaves the last row short of its end.
-            cut = header ? number : 0;
-            break;
-        }
         const QByteArrayView line(at, lineEnd - at);
         at = lineEnd + 1;
         if (!header) {
@@ -130,19 +170,30 @@ bool RecordingReader::parse(QByteArrayView bytes)
                 continue;
             }
             if (line != QByteArrayView(RecordingHeader))
-                return fail(number, QStringLiteral("to nie jest nagranie (zly naglowek)"));
+                return fail(lineNumber, QStringLiteral("to nie jest nagranie (zly naglowek)"));
             header = true;
             continue;
         }
         RecordingRow row;
-        if (!parseRow(line, number, &row))
+        if (!parseRow(line, lineNumber, &row))
             return false;
         rowList.append(row);
     }
-    // The header is missing from the line after the last one read, or from the
-    // cut line itself.
+    return true;
+}
+
+// What follows the last line end: nothing, or a line that a crash while
+// writing left short of its end.
+bool RecordingReader::finishLines(QByteArrayView rest)
+{
+    if (!rest.isEmpty()) {
+        ++lineNumber;
+        cut = header ? lineNumber : 0;
+    }
+    // The header is missing from the line after the last one read, or from
+    // the cut line itself.
     if (!header)
-        return fail(at == end ? number + 1 : number,
+        return fail(rest.isEmpty() ? lineNumber + 1 : lineNumber,
                     QStringLiteral("to nie jest nagranie (brak naglowka)"));
     return true;
 }

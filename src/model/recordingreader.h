@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Reads a whole recording before anything uses it: on any fault nothing but
 // the fault is kept, so a caller can leave its state untouched.
 class RecordingReader
@@ -15,9 +17,17 @@ class RecordingReader
 public:
     static constexpr qint64 MaxFileSize = qint64(1) << 30;
 
+    // Told, after each piece of a file, the bytes read so far and the file's
+    // size; false stops the reading, as a fault.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
     // False on a fault; errorLine() and errorString() then say where and why.
-    bool read(const QString &fileName);
+    // The file is read and parsed a piece at a time, never held whole.
+    bool read(const QString &fileName, const Progress &progress = {});
     bool parse(QByteArrayView bytes);
+
+    // The last read was stopped by its progress function.
+    bool wasStopped() const { return stopped; }
 
     const RecordingMetadata &metadata() const { return meta; }
     const QList<RecordingRow> &rows() const { return rowList; }
@@ -37,7 +47,10 @@ public:
     QString cutNote() const;
 
 private:
+    void reset();
     bool fail(qint64 line, const QString &reason);
+    bool parseLines(QByteArrayView lines);
+    bool finishLines(QByteArrayView rest);
     bool parseRow(QByteArrayView line, qint64 number, RecordingRow *row);
 
     RecordingMetadata meta;
@@ -45,6 +58,10 @@ private:
     qint64 faultLine = 0;
     QString fault;
     qint64 cut = 0;
+    bool stopped = false;
+    // Lines parsed so far, and whether the header was among them.
+    qint64 lineNumber = 0;
+    bool header = false;
 };
 
 #endif // RECORDINGREADER_H

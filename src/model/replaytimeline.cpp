@@ -22,9 +22,6 @@ void ReplayTimeline::load(const QList<qint64> &timesMs)
 {
     pause();
     times = timesMs;
-    playTimes.resize(times.size());
-    for (qsizetype i = 0; i < times.size(); ++i)
-        playTimes[i] = i == 0 ? 0 : playTimes[i - 1] + waitMs(times[i] - times[i - 1], Real);
     current = count();
 }
 
@@ -36,21 +33,15 @@ void ReplayTimeline::clear()
 void ReplayTimeline::setSpeed(Speed speed)
 {
     pace = speed;
-    if (playing) {
-        playStart = playTimes.value(current - 1);
-        clock.start();
-        scheduleNext();
-    }
+    if (playing)
+        restartClock();
 }
 
 void ReplayTimeline::seek(int shot)
 {
     moveTo(std::clamp(shot, qMin(1, count()), count()));
-    if (playing) {
-        playStart = playTimes.value(current - 1);
-        clock.start();
-        scheduleNext();
-    }
+    if (playing)
+        restartClock();
 }
 
 void ReplayTimeline::step(int shots)
@@ -69,7 +60,12 @@ void ReplayTimeline::play()
     playing = true;
     emit playingChanged(true);
     burst = 1;
-    playStart = playTimes.value(current - 1);
+    restartClock();
+}
+
+void ReplayTimeline::restartClock()
+{
+    played = 0;
     clock.start();
     scheduleNext();
 }
@@ -110,9 +106,11 @@ void ReplayTimeline::playOn()
         else if (took > FastestStepNs && burst > 1)
             burst /= 2;
     } else {
-        const qint64 now = playStart + clock.elapsed() * pace;
-        const auto due = std::upper_bound(playTimes.cbegin() + current, playTimes.cend(), now);
-        target = qMax(current, int(due - playTimes.cbegin()));
+        const qint64 now = clock.elapsed() * pace;
+        while (target < count() && played + cutGapAfter(target) <= now) {
+            played += cutGapAfter(target);
+            ++target;
+        }
         moveTo(target);
     }
     if (current >= count()) {
@@ -132,8 +130,7 @@ void ReplayTimeline::scheduleNext()
         timer.start(0);
         return;
     }
-    const qint64 now = playStart + clock.elapsed() * pace;
-    const qint64 left = playTimes.at(current) - now;
+    const qint64 left = played + cutGapAfter(current) - clock.elapsed() * pace;
     timer.start(int(qMax<qint64>(0, (left + pace - 1) / pace)));
 }
 
@@ -142,6 +139,11 @@ qint64 ReplayTimeline::gapAfter(int shot) const
     if (shot < 1 || shot >= count())
         return 0;
     return times.at(shot) - times.at(shot - 1);
+}
+
+qint64 ReplayTimeline::cutGapAfter(int shot) const
+{
+    return waitMs(gapAfter(shot), Real);
 }
 
 qint64 ReplayTimeline::waitMs(qint64 gapMs, Speed speed)

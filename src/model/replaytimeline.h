@@ -61,20 +61,21 @@ signals:
 private:
     void moveTo(int shot);
     void playOn();
+    void restartClock();
     void scheduleNext();
     qint64 gapAfter(int shot) const;
+    // The gap cut to LongestWaitMs: the time play runs on.
+    qint64 cutGapAfter(int shot) const;
 
     QList<qint64> times;
-    // The time of each shot with every gap cut to LongestWaitMs: the time
-    // play runs on.
-    QList<qint64> playTimes;
     int current = 0;
     bool playing = false;
     Speed pace = Real;
     QTimer timer;
-    // Play time at which the clock was started, and the clock since then.
-    qint64 playStart = 0;
+    // Since play started or last moved by hand: the clock, and the play time
+    // of the shots reached, with the gaps cut.
     QElapsedTimer clock;
+    qint64 played = 0;
     // Shots per step at Fastest, grown while a step takes little time.
     int burst = 1;
 };

@@ -21,35 +21,54 @@ ReadResult refused(Refusal refusal, const QString &reason = QString())
     return result;
 }
 
-ReadResult readOpened(int fd, qint64 maxSize)
+constexpr qint64 Piece = 1 << 20;
+
+// The file's size, or the refusal of what fd is.
+Refusal examine(int fd, qint64 maxSize, qint64 *size, QString *reason)
 {
     struct stat info = {};
-    if (::fstat(fd, &info) != 0)
-        return refused(Refusal::System, qt_error_string(errno));
+    if (::fstat(fd, &info) != 0) {
+        *reason = qt_error_string(errno);
+        return Refusal::System;
+    }
     if (S_ISDIR(info.st_mode))
-        return refused(Refusal::Directory);
+        return Refusal::Directory;
     if (!S_ISREG(info.st_mode))
-        return refused(Refusal::NotRegularFile);
+        return Refusal::NotRegularFile;
     if (info.st_size > maxSize)
-        return refused(Refusal::TooLarge);
-    // In pieces up to one byte past the limit: the file may grow while it is read.
-    constexpr qint64 Piece = 1 << 20;
+        return Refusal::TooLarge;
+    *size = info.st_size;
+    return Refusal::None;
+}
+
+// Reads into buffer from its current size, one piece; the bytes read or -1.
+ssize_t readPiece(int fd, QByteArray *buffer, qint64 wanted)
+{
+    const qsizetype size = buffer->size();
+    buffer->resize(size + wanted);
+    ssize_t got;
+    do
+        got = ::read(fd, buffer->data() + size, size_t(wanted));
+    while (got < 0 && errno == EINTR);
+    buffer->resize(size + qMax<ssize_t>(got, 0));
+    return got;
+}
+
+ReadResult readOpened(int fd, qint64 maxSize)
+{
     ReadResult result;
+    qint64 size = 0;
+    result.refusal = examine(fd, maxSize, &size, &result.reason);
+    if (result.refusal != Refusal::None)
+        return result;
     QByteArray &bytes = result.bytes;
-    // Room for the last, empty read too, so that the bytes are never moved.
-    bytes.reserve(qMin<qint64>(info.st_size + Piece, maxSize + 1));
+    // Up to one byte past the limit: the file may grow while it is read. Room
+    // for the last, empty read too, so that the bytes are never moved.
+    bytes.reserve(qMin<qint64>(size + Piece, maxSize + 1));
     for (;;) {
-        const qsizetype size = bytes.size();
-        const qint64 wanted = qMin(Piece, maxSize + 1 - size);
-        bytes.resize(size + wanted);
-        const ssize_t got = ::read(fd, bytes.data() + size, size_t(wanted));
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(size);
-            continue;
-        }
+        const ssize_t got = readPiece(fd, &bytes, qMin(Piece, maxSize + 1 - bytes.size()));
         if (got < 0)
             return refused(Refusal::System, qt_error_string(errno));
-        bytes.resize(size + got);
         if (bytes.size() > maxSize)
             return refused(Refusal::TooLarge);
         if (got == 0)
@@ -57,15 +76,52 @@ ReadResult readOpened(int fd, qint64 maxSize)
     }
 }
 
+ReadResult readOpened(int fd, qint64 maxSize, const Pieces &take)
+{
+    ReadResult result;
+    qint64 size = 0;
+    result.refusal = examine(fd, maxSize, &size, &result.reason);
+    if (result.refusal != Refusal::None)
+        return result;
+    QByteArray piece;
+    piece.reserve(Piece);
+    qint64 done = 0;
+    for (;;) {
+        piece.clear();
+        const ssize_t got = readPiece(fd, &piece, Piece);
+        if (got < 0)
+            return refused(Refusal::System, qt_error_string(errno));
+        done += qMax<ssize_t>(got, 0);
+        if (done > maxSize)
+            return refused(Refusal::TooLarge);
+        if (got == 0 || !take(piece, size))
+            return result;
+    }
+}
+
+int openForReading(const QString &fileName)
+{
+    return ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
 } // namespace
 
 ReadResult readRegularFile(const QString &fileName, qint64 maxSize)
 {
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openForReading(fileName);
     if (fd < 0)
         return refused(Refusal::System, qt_error_string(errno));
     ReadResult result = readOpened(fd, maxSize);
+    ::close(fd);
+    return result;
+}
+
+ReadResult readRegularFile(const QString &fileName, qint64 maxSize, const Pieces &take)
+{
+    const int fd = openForReading(fileName);
+    if (fd < 0)
+        return refused(Refusal::System, qt_error_string(errno));
+    ReadResult result = readOpened(fd, maxSize, take);
     ::close(fd);
     return result;
 }

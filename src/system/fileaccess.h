@@ -3,7 +3,10 @@
 #define FILEACCESS_H
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 // Opening the files a user names, whatever they turn out to be: nothing waits
 // on a FIFO with no writer (or no reader) or on a terminal, and a file read is
@@ -29,6 +32,12 @@ struct ReadResult
 // The whole of a regular file of at most maxSize bytes, also when it grows
 // while it is read.
 ReadResult readRegularFile(const QString &fileName, qint64 maxSize);
+
+// The same file handed over a piece at a time and never kept whole: take()
+// gets each piece with the file's size when opened, and returns false to stop
+// reading, which is no refusal. The result holds no bytes.
+using Pieces = std::function<bool(QByteArrayView piece, qint64 fileSize)>;
+ReadResult readRegularFile(const QString &fileName, qint64 maxSize, const Pieces &take);
 
 // True for an existing FIFO, device or socket, links followed: such a target
 // is written in place, as a rename would put a plain file where it was.

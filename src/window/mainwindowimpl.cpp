@@ -2,6 +2,7 @@
 #include "mainwindowimpl.h"
 
 #include "echoposition.h"
+#include "openprogress.h"
 #include "portlist.h"
 #include "protocol.h"
 #include "recorder.h"
@@ -467,8 +468,16 @@ void MainWindowImpl::askForRecording()
 
 bool MainWindowImpl::openRecording(const QString &fileName)
 {
+    OpenProgress progress(this);
     RecordingReader reader;
-    if (!reader.read(fileName)) {
+    const auto reading = [&progress](qint64 done, qint64 total) {
+        return progress.reading(done, total);
+    };
+    if (!reader.read(fileName, reading)) {
+        if (reader.wasStopped()) {
+            showStatus(QStringLiteral("Otwieranie nagrania przerwane"));
+            return false;
+        }
         log(reader.errorMessage(fileName));
         showStatus(QStringLiteral("Nie mozna otworzyc nagrania"));
         return false;
@@ -476,9 +485,12 @@ bool MainWindowImpl::openRecording(const QString &fileName)
     if (reader.cutLine() != 0)
         log(reader.cutNote());
     actionWyczysc->trigger();
-    player->open(reader.rows());
+    // Before the rows are drawn: a live shot meanwhile ends the replay, as
+    // one after the open does.
     openedRecording = fileName;
     showTitle(QFileInfo(fileName).fileName());
+    player->open(reader.rows(),
+                 [&progress](qsizetype done, qsizetype total) { progress.drawing(done, total); });
     return true;
 }
 

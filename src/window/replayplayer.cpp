@@ -6,6 +6,14 @@
 #include "statusreadout.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+
+namespace {
+
+// The longest the event loop waits while rows go into the view.
+constexpr qint64 YieldMs = 40;
+
+} // namespace
 
 ReplayPlayer::ReplayPlayer(rysowanie *sonarView, StatusReadout *servoReadout,
                            QCheckBox *differenceCheckBox, ResultShower shower, QObject *parent)
@@ -15,7 +23,7 @@ ReplayPlayer::ReplayPlayer(rysowanie *sonarView, StatusReadout *servoReadout,
     connect(&line, &ReplayTimeline::shotChanged, this, &ReplayPlayer::showShot);
 }
 
-void ReplayPlayer::open(const QList<RecordingRow> &rows)
+void ReplayPlayer::open(const QList<RecordingRow> &rows, const Yield &yield)
 {
     line.clear();
     shots = rows;
@@ -25,17 +33,30 @@ void ReplayPlayer::open(const QList<RecordingRow> &rows)
     lastMeasured.reserve(rows.size());
     QList<qint64> times;
     times.reserve(rows.size());
-    view->beginPoints();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        addShots(int(i), int(i) + 1);
-        pointsAfter.append(view->storedPoints().size());
-        lastMeasured.append(rows[i].measured ? int(i) : lastMeasured.value(i - 1, -1));
-        times.append(rows[i].timeMs);
-    }
-    view->endPoints();
-    view->ogranicz(differenceBox->checkState());
-    line.load(times);
     open_ = true;
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    for (qsizetype i = 0; i < rows.size();) {
+        // Each piece onto the view's layer at its end, so that no paint has
+        // to draw the whole recording at once.
+        view->beginPoints();
+        do {
+            addShots(int(i), int(i) + 1);
+            pointsAfter.append(view->storedPoints().size());
+            lastMeasured.append(rows[i].measured ? int(i) : lastMeasured.value(i - 1, -1));
+            times.append(rows[i].timeMs);
+            ++i;
+        } while (i < rows.size() && (i % 4096 != 0 || sinceYield.elapsed() < YieldMs));
+        view->endPoints();
+        view->ogranicz(differenceBox->checkState());
+        if (i < rows.size() && yield) {
+            yield(i, rows.size());
+            sinceYield.start();
+            if (!open_)
+                return;
+        }
+    }
+    line.load(times);
     if (!rows.isEmpty())
         showShot(line.shot(), line.shot());
     emit openChanged(true);

@@ -35,9 +35,14 @@ public:
     ReplayTimeline *timeline() { return &line; }
     bool isOpen() const { return open_; }
 
+    // Told how many rows are in the view, between pieces of them.
+    using Yield = std::function<void(qsizetype done, qsizetype total)>;
+
     // Draws the rows onto the cleared view as their shots did, and stands at
-    // the last shot: the very picture of opening the recording whole.
-    void open(const QList<RecordingRow> &rows);
+    // the last shot: the very picture of opening the recording whole. A long
+    // recording goes in in pieces, with yield called between them; a replay
+    // finished meanwhile (by a live shot) stops it where it is.
+    void open(const QList<RecordingRow> &rows, const Yield &yield = {});
     // The replay ends and the view keeps the points it shows; the beam and
     // the servo readout show the board's last acknowledged angle again.
     void finish();

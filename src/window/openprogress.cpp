@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "openprogress.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int Steps = 1000;
+// Reading takes most of an open; the rest of the bar is the drawing's.
+constexpr int ReadingSteps = 800;
+
+int share(qint64 done, qint64 total, int steps)
+{
+    return total > 0 ? int(qMin(done, total) * steps / total) : steps;
+}
+
+} // namespace
+
+OpenProgress::OpenProgress(QWidget *window)
+    : dialog(QStringLiteral("Otwieranie nagrania..."), QStringLiteral("Anuluj"), 0, Steps, window)
+{
+    dialog.setObjectName(QStringLiteral("openProgress"));
+    dialog.setWindowTitle(QStringLiteral("Otwieranie nagrania"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(500);
+    dialog.setValue(0);
+}
+
+bool OpenProgress::reading(qint64 done, qint64 total)
+{
+    dialog.setValue(share(done, total, ReadingSteps));
+    serveEvents();
+    return !dialog.wasCanceled();
+}
+
+void OpenProgress::drawing(qsizetype done, qsizetype total)
+{
+    if (dialog.labelText() != QLatin1String("Rysowanie nagrania...")) {
+        dialog.setLabelText(QStringLiteral("Rysowanie nagrania..."));
+        dialog.setCancelButton(nullptr);
+    }
+    dialog.setValue(ReadingSteps + share(done, total, Steps - ReadingSteps));
+    serveEvents();
+}
+
+// Until the dialog shows and takes the window's input, the user's input
+// waits: a click meanwhile could open another recording into this one.
+void OpenProgress::serveEvents()
+{
+    QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
+                                                       : QEventLoop::ExcludeUserInputEvents);
+}
