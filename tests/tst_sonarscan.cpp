@@ -157,6 +157,9 @@ void tst_Sonarscan::csvRows_data()
                            << QList<int>(5, 30) << true;
     QTest::newRow("no filter") << QStringList{"--demo", "--shots", "3", "--no-filter", "--csv", "-"}
                                << QList<int>(3, 90) << false;
+    // With neither --csv nor --png the recording goes to standard output.
+    QTest::newRow("no output named") << QStringList{"--demo", "--shots", "2"} << QList<int>(2, 90)
+                                     << true;
 }
 
 // Every row is what the window records for the demo room's reply at its angle,
@@ -173,7 +176,7 @@ void tst_Sonarscan::csvRows()
     RecordingReader reader;
     QVERIFY2(reader.parse(run.out), qPrintable(reader.errorString()));
     QCOMPARE(reader.cutLine(), 0);
-    QVERIFY(reader.metadata().device.startsWith("/dev/pts/"));
+    QVERIFY(reader.metadata().device.startsWith("demo (/dev/pts/"));
     QCOMPARE(reader.metadata().firmware, QStringLiteral("1.0"));
     const QList<RecordingRow> &rows = reader.rows();
     QCOMPARE(rows.size(), angles.size());

@@ -21,6 +21,13 @@ struct RecordingMetadata
     QString started;  // "# started", ISO 8601 with the offset from UTC
 };
 
+// The "# device" of a recording of the built-in emulated board, which lives
+// on a pseudo-terminal: "demo (/dev/pts/3)".
+inline QString demoDevice(const QString &terminal)
+{
+    return QStringLiteral("demo (%1)").arg(terminal);
+}
+
 // One shot as it reached the display code.
 struct RecordingRow
 {

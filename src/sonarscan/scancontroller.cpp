@@ -96,7 +96,7 @@ bool ScanController::openDevice(const QString &device)
         return false;
     }
     RecordingMetadata metadata;
-    metadata.device = device;
+    metadata.device = settings.demo ? demoDevice(device) : device;
     metadata.firmware = firmware.toString();
     metadata.started = RecordingWriter::formatStartTime(QDateTime::currentDateTime());
     if (!settings.csvFile.isEmpty() && !csv.writeHeader(metadata)) {

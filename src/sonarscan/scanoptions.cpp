@@ -55,7 +55,8 @@ void ScanOptions::addOptions()
         {"csv",
          "Zapisuje nagranie CSV, wiersz po wierszu; \"-\" to standardowe wyjscie. Wiersze ida do "
          "nowego pliku obok PLIKU, ktory zastepuje PLIK na koncu skanu, takze po utracie "
-         "urzadzenia i po Ctrl-C; przy bledzie zapisu PLIK zostaje nietkniety.",
+         "urzadzenia i po Ctrl-C; przy bledzie zapisu PLIK zostaje nietkniety. Bez --csv i "
+         "--png nagranie idzie na standardowe wyjscie, jak z --csv -.",
          "PLIK"},
         {"png",
          "Na koncu zapisuje obraz widoku jak \"Zapisz\" w oknie (bez .png w nazwie dopisuje "
@@ -150,6 +151,9 @@ bool ScanOptions::readOutputs()
         return refuse(QStringLiteral("--png nie pisze na standardowe wyjscie; podaj nazwe pliku"));
     values.csvFile = parser.value("csv");
     values.pngFile = parser.value("png");
+    // A scan that kept nothing would be for nothing.
+    if (!parser.isSet("csv") && !parser.isSet("png"))
+        values.csvFile = QStringLiteral("-");
     return true;
 }
 

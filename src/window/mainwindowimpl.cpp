@@ -532,11 +532,15 @@ void MainWindowImpl::saveRecordingAs()
         showStatus(QStringLiteral("Nie ma jeszcze pomiarow"));
         return;
     }
-    const QString target =
+    QString target =
         saveFileDialog(this, QStringLiteral("Zapisz nagranie jako"), QFileInfo(source).fileName(),
                        QStringLiteral("Nagrania (*.csv)"));
     if (target.isEmpty())
         return;
+    // As the image gets its .png; a pipe or a device chosen is written as it is.
+    const QFileInfo chosen(target);
+    if (chosen.suffix().isEmpty() && (!chosen.exists() || chosen.isFile()))
+        target += QLatin1String(".csv");
     QString reason;
     if (!copyFile(source, target, &reason)) {
         log(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(target, reason));
