@@ -3,6 +3,7 @@
 #include "boardemulator.h"
 #include "linkrig.h"
 #include "protocol.h"
+#include "settingsfolder.h"
 #include "version.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@ class TestCli : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void exits_data();
     void exits();
     void portOptionOpensDevice();
@@ -31,11 +33,20 @@ private slots:
     void signalsShutDown();
 };
 
+static const SettingsFolder settingsFolder;
+
+// Each test starts from a program that remembers nothing.
+void TestCli::init()
+{
+    QFile::remove(settingsFolder.file());
+}
+
 static QProcess *start(const QStringList &arguments, QObject *parent)
 {
     auto *process = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    settingsFolder.applyTo(&env);
     process->setProcessEnvironment(env);
     process->start(QStringLiteral(SONARPANEL), arguments);
     return process;

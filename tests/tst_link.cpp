@@ -117,7 +117,7 @@ void TestLink::choosingCurrentEntryRunsNothing()
     rig::choose(window, board);
     const QStringList before = rig::logLines(window);
 
-    window.nrportu->setCurrentIndex(window.nrportu->count() - 1);
+    window.nrportu->setCurrentIndex(window.nrportu->findText(board.portName()));
 
     QCOMPARE(rig::logLines(window), before);
     QCOMPARE(board.requests().size(), 1);

@@ -20,6 +20,7 @@ private slots:
     void openingRefreshes_data();
     void openingRefreshes();
     void vanishedCurrentKept();
+    void demoLast();
 
 private:
     QStringList entries() const;
@@ -33,6 +34,7 @@ private:
 
 static const QStringList fixedEntries = {"Wybierz port", "/dev/ttyS0",   "/dev/ttyS1",
                                          "/dev/ttyS2",   "/dev/ttyUSB0", "/dev/ttyUSB1"};
+static const QString demoEntry = QStringLiteral("demo (symulowana plytka)");
 
 void TestPortList::init()
 {
@@ -96,7 +98,7 @@ void TestPortList::wheelNeedsFocus()
     window->choosePort(other.portName());
     rig::choose(*window, *board);
     QCOMPARE(entries().mid(entries().indexOf(board->portName())),
-             QStringList({board->portName(), other.portName()}));
+             QStringList({board->portName(), other.portName(), demoEntry}));
     QCOMPARE_NE(window->nrportu->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
     const QString log = window->textEdit->toPlainText();
 
@@ -157,11 +159,13 @@ void TestPortList::openingRefreshes()
     // Whatever the machine had at start is gone now, unless it is a fixed entry.
     systemPorts = {{"/dev/ttyACM97", "", "", ""}};
     openList(how);
-    QCOMPARE(entries(), fixedEntries + QStringList({board->portName(), "/dev/ttyACM97"}));
+    QCOMPARE(entries(),
+             fixedEntries + QStringList({board->portName(), "/dev/ttyACM97", demoEntry}));
 
     systemPorts = {{"/dev/ttyACM98", "", "", ""}};
     openList(how);
-    QCOMPARE(entries(), fixedEntries + QStringList({board->portName(), "/dev/ttyACM98"}));
+    QCOMPARE(entries(),
+             fixedEntries + QStringList({board->portName(), "/dev/ttyACM98", demoEntry}));
 
     QCOMPARE(window->nrportu->currentText(), board->portName());
     QCOMPARE(choices.count(), 0);
@@ -183,12 +187,37 @@ void TestPortList::vanishedCurrentKept()
     systemPorts.clear();
     openList();
 
-    QCOMPARE(entries(), fixedEntries + QStringList("/dev/ttyACM98"));
+    QCOMPARE(entries(), fixedEntries + QStringList({"/dev/ttyACM98", demoEntry}));
     QCOMPARE(window->nrportu->currentText(), QStringLiteral("/dev/ttyACM98"));
     QCOMPARE(window->nrportu->itemData(window->nrportu->currentIndex(), Qt::ToolTipRole),
              QVariant());
     QCOMPARE(choices.count(), 0);
     QCOMPARE(window->textEdit->toPlainText(), log);
+}
+
+// The emulated board's entry stays last whatever comes into the list, and
+// choosing it asks for the board instead of opening a device of that name.
+void TestPortList::demoLast()
+{
+    QCOMPARE(entries(), fixedEntries + QStringList(demoEntry));
+    rig::choose(*window, *board);
+    systemPorts = {{"/dev/ttyACM97", "", "", ""}};
+    openList();
+    QCOMPARE(entries(),
+             fixedEntries + QStringList({board->portName(), "/dev/ttyACM97", demoEntry}));
+    const QString log = window->textEdit->toPlainText();
+    board->clearRequests();
+
+    QSignalSpy asked(window.get(), &MainWindowImpl::demoChosen);
+    window->nrportu->setCurrentIndex(window->nrportu->count() - 1);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(window->textEdit->toPlainText(), log);
+    QCOMPARE(board->requests().size(), 0);
+    // A device of the entry's very name is a device.
+    window->choosePort(demoEntry);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(entries().last(), demoEntry);
+    QCOMPARE(entries().count(demoEntry), 2);
 }
 
 QTEST_MAIN(TestPortList)

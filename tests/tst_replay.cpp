@@ -9,6 +9,7 @@
 #include "recorder.h"
 #include "recordingreader.h"
 #include "scene.h"
+#include "settingsfolder.h"
 #include "sweeppath.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
 namespace {
 
 const char ChildMode[] = "--sweep-and-report";
+const SettingsFolder settingsFolder;
 const QString Dash = QStringLiteral(" \u2014 ");
 
 QByteArray contents(const QString &fileName)
@@ -149,6 +151,8 @@ private slots:
     void recordingBounds();
     void openDuringSweep();
     void saveRecordingAs();
+    void saveRecordingSuffix_data();
+    void saveRecordingSuffix();
     void saveInPlace_data();
     void saveInPlace();
     void recordingsFolder();
@@ -167,6 +171,7 @@ private:
 
 void tst_Replay::init()
 {
+    QFile::remove(settingsFolder.file());
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     board = std::make_unique<BoardEmulator>();
@@ -731,6 +736,55 @@ void tst_Replay::saveRecordingAs()
     QVERIFY(rig::logLines(*window).last().startsWith("Nie mozna zapisac pliku " + dialog.answer +
                                                      ": "));
     QCOMPARE(rig::status(*window), QStringLiteral("Nie mozna zapisac pliku"));
+}
+
+void tst_Replay::saveRecordingSuffix_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no extension") << "copy"
+                                  << "copy.csv";
+    QTest::newRow("csv") << "copy.csv"
+                         << "copy.csv";
+    QTest::newRow("another extension") << "copy.txt"
+                                       << "copy.txt";
+    QTest::newRow("dot in the folder") << "v1.2/copy"
+                                       << "v1.2/copy.csv";
+    // Written in place, as any pipe chosen in the dialog.
+    QTest::newRow("FIFO") << "pipe"
+                          << "pipe";
+}
+
+// "Zapisz nagranie jako..." gives a name without an extension its .csv, as
+// the image save gives its .png.
+void tst_Replay::saveRecordingSuffix()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+
+    startLive();
+    shoot();
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("v1.2")));
+    const QByteArray expected = contents(window->recorder()->currentFile());
+    const bool fifo = chosen == QLatin1String("pipe");
+    const QByteArray native = QFile::encodeName(dir->filePath(chosen));
+    if (fifo)
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    const int reader = fifo ? ::open(native.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    DialogStub dialog{dir->filePath(chosen)};
+    window->setSaveFileDialog(dialog.function());
+    window->actionZapiszNagranie->trigger();
+    if (fifo) {
+        QByteArray received(expected.size() + 1, '\0');
+        QCOMPARE(::read(reader, received.data(), received.size()), expected.size());
+        ::close(reader);
+        QVERIFY(!QFile::exists(dir->filePath(chosen + ".csv")));
+        return;
+    }
+    QCOMPARE(contents(dir->filePath(written)), expected);
+    if (written != chosen)
+        QVERIFY(!QFile::exists(dir->filePath(chosen)));
 }
 
 void tst_Replay::recordingsFolder()

@@ -8,9 +8,11 @@
 #include "scene.h"
 #include "signalwatcher.h"
 #include "version.h"
+#include "windowsettings.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,17 +46,29 @@ Application::Application(QObject *parent)
     parser.addOption(noRecordOption);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    if (mainWindow)
+        WindowSettings(settings.get()).save(mainWindow.get());
+}
 
 bool Application::start(const QStringList &arguments)
 {
     if (!readCommandLine(arguments))
         return false;
-    if (parser.isSet(demoOption) && !startDemoBoard())
-        return false;
+    QString error;
+    if (parser.isSet(demoOption) && !startDemoBoard(&error))
+        return refuse(1, error);
 
+    settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                    QStringLiteral("sonarpanel"), QStringLiteral("sonarpanel"));
     mainWindow = std::make_unique<MainWindowImpl>();
+    WindowSettings(settings.get()).restore(mainWindow.get());
     setUpRecording();
+    if (demoBoard)
+        mainWindow->setDemoDevice(demoBoard->portName());
+    connect(mainWindow.get(), &MainWindowImpl::demoChosen, this, &Application::chooseDemoBoard);
     mainWindow->show();
     connect(qApp, &QApplication::lastWindowClosed, this, &QCoreApplication::quit);
     // Before the port, so that the picture from the file is there when it opens.
@@ -68,6 +82,8 @@ bool Application::start(const QStringList &arguments)
                            [window = mainWindow.get(), name = device, about = deviceDescription] {
                                window->choosePort(name, about);
                            });
+    } else if (!parser.isSet(portOption)) {
+        QTimer::singleShot(0, this, &Application::openLastDevice);
     }
     signalWatcher = std::make_unique<SignalWatcher>();
     connect(signalWatcher.get(), &SignalWatcher::received, this, &Application::shutDown);
@@ -113,15 +129,43 @@ void Application::setUpRecording()
         mainWindow->setRecordingFolder(recordingsFolder);
 }
 
-bool Application::startDemoBoard()
+bool Application::startDemoBoard(QString *error)
 {
     demoBoard = std::make_unique<BoardEmulator>();
     demoBoard->setScene(Scene::defaultRoom());
-    if (!demoBoard->start())
-        return refuse(1, QStringLiteral("symulowana plytka: %1").arg(demoBoard->errorString()));
+    if (!demoBoard->start()) {
+        *error = QStringLiteral("symulowana plytka: %1").arg(demoBoard->errorString());
+        demoBoard.reset();
+        return false;
+    }
     device = demoBoard->portName();
     deviceDescription = QStringLiteral("Symulowana plytka (--demo)");
     return true;
+}
+
+// As --demo does, once: choosing the entry again reopens the same board.
+void Application::chooseDemoBoard()
+{
+    QString error;
+    if (!demoBoard && !startDemoBoard(&error)) {
+        mainWindow->textEdit->append(error);
+        mainWindow->statusbar->showMessage(
+            QStringLiteral("Nie mozna uruchomic symulowanej plytki"));
+        return;
+    }
+    mainWindow->setDemoDevice(demoBoard->portName());
+    mainWindow->choosePort(demoBoard->portName(), QStringLiteral("Symulowana plytka (--demo)"));
+}
+
+// The device the last run used, as if chosen again; one that is gone is
+// left alone.
+void Application::openLastDevice()
+{
+    const QString last = WindowSettings(settings.get()).lastDevice();
+    if (last == QLatin1String("demo"))
+        chooseDemoBoard();
+    else if (!last.isEmpty() && QFileInfo::exists(last))
+        mainWindow->choosePort(last);
 }
 
 bool Application::refuse(int exitStatus, const QString &message)

@@ -12,12 +12,15 @@
 
 class BoardEmulator;
 class MainWindowImpl;
+class QSettings;
 class SignalWatcher;
 
 // The program as started from a shell: reads the command line, starts the
-// demo board when asked to, shows the window and opens the chosen device once
+// demo board when asked to (or when it is chosen in the port list), shows the
+// window as the last run left it and opens the chosen or the last device once
 // the event loop runs. SIGINT, SIGTERM and SIGHUP close the port and end the
-// event loop, so that the serial lock file goes with the program.
+// event loop, so that the serial lock file goes with the program; what the
+// window remembers is stored when the program ends.
 class Application : public QObject
 {
     Q_OBJECT
@@ -35,7 +38,9 @@ public:
 
 private:
     bool readCommandLine(const QStringList &arguments);
-    bool startDemoBoard();
+    bool startDemoBoard(QString *error);
+    void chooseDemoBoard();
+    void openLastDevice();
     void setUpRecording();
     bool refuse(int exitStatus, const QString &message);
     void shutDown();
@@ -51,6 +56,7 @@ private:
     QString recording;         // --open
     QString recordingsFolder;
     int status = 0;
+    std::unique_ptr<QSettings> settings;
     // Declared before the window so that the board outlives the port talking to it.
     std::unique_ptr<BoardEmulator> demoBoard;
     std::unique_ptr<MainWindowImpl> mainWindow;

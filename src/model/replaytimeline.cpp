@@ -32,7 +32,10 @@ void ReplayTimeline::clear()
 
 void ReplayTimeline::setSpeed(Speed speed)
 {
+    if (speed == pace)
+        return;
     pace = speed;
+    emit speedChanged(speed);
     if (playing)
         restartClock();
 }

@@ -57,6 +57,7 @@ signals:
     // The replay moved from one shot to another, by a seek, a step or play.
     void shotChanged(int from, int to);
     void playingChanged(bool playing);
+    void speedChanged(ReplayTimeline::Speed speed);
 
 private:
     void moveTo(int shot);

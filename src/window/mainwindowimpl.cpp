@@ -113,14 +113,30 @@ void MainWindowImpl::choosePort(const QString &device, const QString &descriptio
     nrportu->setCurrentIndex(portList->entryFor(device, description));
 }
 
+void MainWindowImpl::setDemoDevice(const QString &terminal)
+{
+    demoTerminal = terminal;
+}
+
+QString MainWindowImpl::lastDevice() const
+{
+    if (!openedDevice.isEmpty() && openedDevice == demoTerminal)
+        return QStringLiteral("demo");
+    return openedDevice;
+}
+
 void MainWindowImpl::connectSignals()
 {
     connect(&timer, &QTimer::timeout, this, &MainWindowImpl::pomiar);
     connect(pomiar_seria, &QPushButton::clicked, this, &MainWindowImpl::pomiar);
     connect(pomiar_jeden, &QPushButton::clicked, this, &MainWindowImpl::pomiar1);
     connect(dial_kat, &QDial::valueChanged, this, &MainWindowImpl::zmien_kat);
-    connect(nrportu, &QComboBox::currentIndexChanged, this,
-            [this](int index) { ustawPort(nrportu->itemText(index)); });
+    connect(nrportu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (portList->isDemo(index))
+            emit demoChosen();
+        else
+            ustawPort(nrportu->itemText(index));
+    });
     connect(this, &MainWindowImpl::rysuj_sonar, widget, &rysowanie::setAngle);
     connect(this, &MainWindowImpl::rysuj_punkt, widget, &rysowanie::setPoint);
     connect(actionDisconnect, &QAction::triggered, this, &MainWindowImpl::closePort);
@@ -200,7 +216,8 @@ void MainWindowImpl::reportPortOpened()
     log(QStringLiteral("Port otwarty"));
     showStatus(QStringLiteral("Port otwarty"));
     shots->end();
-    shots->setDevice(link->deviceFile());
+    openedDevice = link->deviceFile();
+    shots->setDevice(openedDevice == demoTerminal ? demoDevice(openedDevice) : openedDevice);
     shots->setFirmware(QString());
     // An opened recording stays in the title until the first live shot.
     if (openedRecording.isEmpty())

@@ -59,11 +59,17 @@ public:
     // Selects the device in the port list, adding it when missing, just as a
     // user's choice would. A description becomes the entry's tooltip.
     void choosePort(const QString &device, const QString &description = QString());
+    // The pseudo-terminal of the built-in emulated board: its recordings say so.
+    void setDemoDevice(const QString &terminal);
+    // The device last opened, "demo" for the emulated board; empty before any.
+    QString lastDevice() const;
 
 signals:
     void rysuj_sonar(int);
     void rysuj_punkt(int, int);
     void zapisz(QString fileName);
+    // The port list's last entry, the emulated board, was chosen.
+    void demoChosen();
 
 public slots:
     void closePort();
@@ -127,6 +133,8 @@ private:
     QString openedRecording;
     PortList *portList = nullptr;
     StatusReadout *readout = nullptr;
+    QString demoTerminal;
+    QString openedDevice;
     ReplayPlayer *player = nullptr;
     ReplayBar *replayBar = nullptr;
 };

@@ -12,6 +12,8 @@ namespace {
 
 // Marks an entry that a listing of the system put there or described.
 constexpr int FoundRole = Qt::UserRole + 1;
+// Marks the emulated board's entry.
+constexpr int DemoRole = Qt::UserRole + 2;
 
 QString orNone(const QString &text)
 {
@@ -24,8 +26,33 @@ PortList::PortList(QComboBox *comboBox, Lister portLister)
     : QObject(comboBox), list(comboBox), lister(std::move(portLister)),
       fixedEntries(comboBox->count())
 {
+    list->addItem(demoText());
+    list->setItemData(list->count() - 1, true, DemoRole);
+    list->setItemData(list->count() - 1,
+                      QStringLiteral("Symulowana plytka z przykladowym pokojem, jak --demo"),
+                      Qt::ToolTipRole);
     list->installEventFilter(this);
     refresh();
+}
+
+QString PortList::demoText()
+{
+    return QStringLiteral("demo (symulowana plytka)");
+}
+
+bool PortList::isDemo(int index) const
+{
+    return list->itemData(index, DemoRole).toBool();
+}
+
+int PortList::addDevice(const QString &device)
+{
+    // An entry put above the current one renumbers it, which the list would
+    // report as a new choice.
+    const QSignalBlocker sameChoice(list);
+    const int index = list->count() - 1;
+    list->insertItem(index, device);
+    return index;
 }
 
 void PortList::setLister(Lister portLister)
@@ -54,10 +81,8 @@ void PortList::refresh()
     for (const SystemPort &port : lister()) {
         present.insert(port.location);
         int index = list->findText(port.location);
-        if (index < 0) {
-            list->addItem(port.location);
-            index = list->count() - 1;
-        }
+        if (index < 0)
+            index = addDevice(port.location);
         list->setItemData(index, describe(port), Qt::ToolTipRole);
         list->setItemData(index, true, FoundRole);
     }
@@ -77,10 +102,8 @@ void PortList::refresh()
 int PortList::entryFor(const QString &device, const QString &description)
 {
     int index = list->findText(device);
-    if (index < 0) {
-        list->addItem(device);
-        index = list->count() - 1;
-    }
+    if (index < 0 || isDemo(index))
+        index = addDevice(device);
     if (!description.isEmpty())
         list->setItemData(index, description, Qt::ToolTipRole);
     return index;

@@ -24,7 +24,9 @@ struct SystemPort
 // Keeps the port list in step with the system's devices and out of reach of a
 // wheel turned in passing, which would switch the device (and drop the board).
 // Opening the list looks for devices again; nothing is ever opened or closed
-// by that, and the entries the list starts with stay where they are.
+// by that, and the entries the list starts with stay where they are. The list
+// always ends with the built-in emulated board, for trying the program
+// without one.
 class PortList : public QObject
 {
     Q_OBJECT
@@ -39,8 +41,12 @@ public:
     // New devices are appended; devices gone are dropped unless they are
     // among the list's first entries or the current one.
     void refresh();
-    // The device's entry, appended when missing; a description becomes its tooltip.
+    // The device's entry, added when missing; a description becomes its tooltip.
     int entryFor(const QString &device, const QString &description = QString());
+    // The last entry, which stands for the emulated board rather than a device.
+    bool isDemo(int index) const;
+
+    static QString demoText();
 
     static QList<SystemPort> availablePorts();
     static QString describe(const SystemPort &port);
@@ -50,6 +56,8 @@ protected:
 
 private:
     static bool opensPopup(const QKeyEvent *event);
+    // Before the emulated board's entry, which stays last.
+    int addDevice(const QString &device);
 
     QComboBox *list;
     Lister lister;

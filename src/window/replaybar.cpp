@@ -81,6 +81,9 @@ ReplayBar::ReplayBar(ReplayTimeline *replayTimeline, QWidget *replacedWidget)
     });
     connect(timeline, &ReplayTimeline::shotChanged, this, &ReplayBar::showShot);
     connect(timeline, &ReplayTimeline::playingChanged, this, &ReplayBar::showPlaying);
+    connect(timeline, &ReplayTimeline::speedChanged, speed, [this](ReplayTimeline::Speed chosen) {
+        speed->setCurrentIndex(speed->findData(chosen));
+    });
     speed->setCurrentIndex(speed->findData(timeline->speed()));
     showPlaying(false);
 }

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#ifndef WINDOWSETTINGS_H
+#define WINDOWSETTINGS_H
+
+#include <QString>
+
+class MainWindowImpl;
+class QSettings;
+
+// What the program remembers between runs: "siatka", "ograniczenie roznicy",
+// "widziany zakres kata" with the sector's width, the last device, the
+// window's place and size, and the replay speed. What was never stored stays
+// as a new window has it.
+class WindowSettings
+{
+public:
+    explicit WindowSettings(QSettings *settings);
+
+    void restore(MainWindowImpl *window) const;
+    void save(const MainWindowImpl *window) const;
+    // The device to open at start, "demo" for the emulated board; empty for none.
+    QString lastDevice() const;
+
+private:
+    QSettings *settings;
+};
+
+#endif // WINDOWSETTINGS_H

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+// What the program remembers between runs, and the emulated board in the
+// port list, as the program runs them from start to end.
+#include "application.h"
+#include "linkrig.h"
+#include "recorder.h"
+#include "replayplayer.h"
+#include "replaytimeline.h"
+#include "scene.h"
+#include "settingsfolder.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const SettingsFolder settingsFolder;
+
+QString speedShown(MainWindowImpl &window)
+{
+    return window.findChild<QComboBox *>(QStringLiteral("replaySpeed"))->currentText();
+}
+
+} // namespace
+
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nothingStored();
+    void remembered();
+    void demoEntry();
+    void lastDeviceGone();
+
+private:
+    std::unique_ptr<Application> run(const QStringList &options);
+
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void tst_Settings::init()
+{
+    QFile::remove(settingsFolder.file());
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void tst_Settings::cleanup()
+{
+    dir.reset();
+}
+
+// Started, with the start-up's own queued work done.
+std::unique_ptr<Application> tst_Settings::run(const QStringList &options)
+{
+    auto application = std::make_unique<Application>();
+    if (!application->start(QStringList("sonarpanel") + options))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return application;
+}
+
+// With nothing stored the window starts as a new one does, and opens nothing;
+// its end stores the settings.
+void tst_Settings::nothingStored()
+{
+    const MainWindowImpl fresh;
+    std::unique_ptr<Application> application = run({"--no-record"});
+    QVERIFY(application);
+    MainWindowImpl &window = *application->window();
+    QCOMPARE(window.siatka->isChecked(), false);
+    QCOMPARE(window.ograniczenie->isChecked(), true);
+    QCOMPARE(window.ograniczenie_serwa->isChecked(), false);
+    QCOMPARE(window.obszar->value(), 180);
+    QCOMPARE(window.obszar->isEnabled(), false);
+    QCOMPARE(window.widget->storedGridDiameters(), QList<int>());
+    QCOMPARE(window.widget->currentDifferenceLimit(), 2);
+    QCOMPARE(window.widget->currentAreaLimit(), 180);
+    QCOMPARE(window.widget->isAreaLimitEnabled(), false);
+    QCOMPARE(window.size(), fresh.size());
+    QCOMPARE(speedShown(window), QStringLiteral("1x"));
+    QCOMPARE(window.nrportu->currentIndex(), 0);
+    QCOMPARE(window.textEdit->toPlainText(), QString());
+    QVERIFY(!QFile::exists(settingsFolder.file()));
+    application.reset();
+    QVERIFY(QFile::exists(settingsFolder.file()));
+}
+
+// The options, the sector's width, the window's size, the replay speed and
+// the device come back in the next run, the view and the sweep with them.
+void tst_Settings::remembered()
+{
+    BoardEmulator board;
+    board.setScene(Scene::defaultRoom());
+    QVERIFY(board.start());
+    {
+        std::unique_ptr<Application> first = run({"--no-record", "--port", board.portName()});
+        QVERIFY(first);
+        MainWindowImpl &window = *first->window();
+        QTRY_VERIFY(window.textEdit->toPlainText().contains(QLatin1String("Inicjacja")));
+        window.siatka->setChecked(true);
+        window.ograniczenie->setChecked(false);
+        window.ograniczenie_serwa->setChecked(true);
+        window.obszar->setValue(60);
+        window.replayPlayer()->timeline()->setSpeed(ReplayTimeline::Times16);
+        window.resize(1200, 800);
+    }
+    std::unique_ptr<Application> second = run({"--no-record"});
+    QVERIFY(second);
+    MainWindowImpl &window = *second->window();
+    QTRY_VERIFY(window.textEdit->toPlainText().contains(QLatin1String("Inicjacja")));
+    QCOMPARE(rig::logLines(window).first(), board.portName());
+    QCOMPARE(window.nrportu->currentText(), board.portName());
+    QCOMPARE(window.siatka->isChecked(), true);
+    QCOMPARE(window.ograniczenie->isChecked(), false);
+    QCOMPARE(window.ograniczenie_serwa->isChecked(), true);
+    QCOMPARE(window.obszar->value(), 60);
+    QCOMPARE(window.obszar->isEnabled(), true);
+    QCOMPARE(window.widget->storedGridDiameters().size(), 11);
+    QCOMPARE(window.widget->currentDifferenceLimit(), 0);
+    QCOMPARE(window.widget->currentAreaLimit(), 60);
+    QCOMPARE(window.widget->isAreaLimitEnabled(), true);
+    QCOMPARE(window.progressBar->maximum(), 120);
+    QCOMPARE(window.size(), QSize(1200, 800));
+    QCOMPARE(window.replayPlayer()->timeline()->speed(), ReplayTimeline::Times16);
+    QCOMPARE(speedShown(window), QStringLiteral("16x"));
+}
+
+// The port list's last entry starts the emulated board as --demo does; its
+// recordings say so, and the next run starts it again.
+void tst_Settings::demoEntry()
+{
+    const QString folder = dir->filePath(QStringLiteral("rec"));
+    QString terminal;
+    {
+        std::unique_ptr<Application> first = run({"--recordings", folder});
+        QVERIFY(first);
+        MainWindowImpl &window = *first->window();
+        QCOMPARE(window.nrportu->itemText(window.nrportu->count() - 1),
+                 QStringLiteral("demo (symulowana plytka)"));
+        window.nrportu->setCurrentIndex(window.nrportu->count() - 1);
+        QTRY_VERIFY(window.textEdit->toPlainText().contains(QLatin1String("Inicjacja")));
+        terminal = window.nrportu->currentText();
+        QVERIFY2(terminal.startsWith(QLatin1String("/dev/pts/")), qPrintable(terminal));
+        QCOMPARE(rig::logLines(window).first(), terminal);
+        window.pomiar_jeden->click();
+        QFile recording(window.recorder()->currentFile());
+        QVERIFY(recording.open(QIODevice::ReadOnly));
+        QCOMPARE(recording.readLine(), "# device demo (" + terminal.toUtf8() + ")\n");
+
+        // Chosen again, the same board opens again.
+        window.nrportu->setCurrentIndex(0);
+        window.nrportu->setCurrentIndex(window.nrportu->count() - 1);
+        QCOMPARE(window.nrportu->currentText(), terminal);
+    }
+    std::unique_ptr<Application> second = run({"--no-record"});
+    QVERIFY(second);
+    QTRY_VERIFY(second->window()->textEdit->toPlainText().contains(QLatin1String("Inicjacja")));
+    QVERIFY(second->window()->nrportu->currentText().startsWith(QLatin1String("/dev/pts/")));
+}
+
+// A device that has gone since is not tried.
+void tst_Settings::lastDeviceGone()
+{
+    {
+        QSettings stored(QSettings::NativeFormat, QSettings::UserScope,
+                         QStringLiteral("sonarpanel"), QStringLiteral("sonarpanel"));
+        stored.setValue(QStringLiteral("port/lastDevice"),
+                        dir->filePath(QStringLiteral("ttyGone")));
+    }
+    std::unique_ptr<Application> application = run({"--no-record"});
+    QVERIFY(application);
+    QCOMPARE(application->window()->textEdit->toPlainText(), QString());
+    QCOMPARE(application->window()->nrportu->currentIndex(), 0);
+}
+
+QTEST_MAIN(tst_Settings)
+#include "tst_settings.moc"
