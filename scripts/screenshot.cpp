@@ -1,31 +1,57 @@
 // SPDX-License-Identifier: MIT
-// Takes the README's picture: the window after one sweep of the demo room,
-// shown on a real X display (run it under xvfb-run).
+// Takes the README's pictures, shown on a real X display (run it under
+// xvfb-run): the window after one sweep of the demo room, and the same sweep
+// opened again and replayed to shot 200 with the replay bar under the view.
 #include "boardemulator.h"
 #include "mainwindowimpl.h"
+#include "recorder.h"
+#include "replayplayer.h"
+#include "replaytimeline.h"
 #include "scene.h"
 #include "wholefile.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 
+namespace {
+
+// Once the last repaint has landed.
+bool grab(MainWindowImpl &window, const char *name)
+{
+    QTest::qWait(200);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString reason = QStringLiteral("the image cannot be encoded");
+    const QString fileName = QString::fromLocal8Bit(name);
+    if (!window.grab().save(&buffer, "PNG") || !writeWholeFile(fileName, png, &reason)) {
+        std::fprintf(stderr, "sonarshot: %s: %s\n", qPrintable(fileName), qPrintable(reason));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sonarshot OUTPUT.png\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png\n");
         return 2;
     }
     BoardEmulator board;
     board.setScene(Scene::defaultRoom());
-    if (!board.start()) {
+    QTemporaryDir recordings;
+    if (!board.start() || !recordings.isValid()) {
         std::fprintf(stderr, "sonarshot: %s\n", qPrintable(board.errorString()));
         return 1;
     }
     MainWindowImpl window;
+    window.setRecordingFolder(recordings.path());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -34,14 +60,8 @@ int main(int argc, char **argv)
     window.pomiar_seria->click();
     while (!window.pomiar_seria->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QTest::qWait(200); // let the last repaint land
-    QByteArray png;
-    QBuffer buffer(&png);
-    QString reason = QStringLiteral("the image cannot be encoded");
-    const QString fileName = QString::fromLocal8Bit(argv[1]);
-    if (!window.grab().save(&buffer, "PNG") || !writeWholeFile(fileName, png, &reason)) {
-        std::fprintf(stderr, "sonarshot: %s: %s\n", qPrintable(fileName), qPrintable(reason));
+    if (!grab(window, argv[1]) || !window.openRecording(window.recorder()->lastFile()))
         return 1;
-    }
-    return 0;
+    window.replayPlayer()->timeline()->seek(200);
+    return grab(window, argv[2]) ? 0 : 1;
 }
