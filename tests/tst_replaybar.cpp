@@ -124,6 +124,7 @@ void tst_ReplayBar::init()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     writeFile(dir->filePath(QStringLiteral("a.csv")), RecordingA);
     writeFile(dir->filePath(QStringLiteral("b.csv")), RecordingB);
+    writeFile(dir->filePath(QStringLiteral("empty.csv")), QByteArray(RecordingHeader) + '\n');
 }
 
 void tst_ReplayBar::cleanup()
@@ -209,6 +210,8 @@ void tst_ReplayBar::orders_data()
         << QStringList{"a", "close", "b", "live"} << "" << 2 << "live";
     QTest::newRow("open, live, open")
         << QStringList{"a", "live", "b"} << "b.csv" << 1 << "Lewy: 25.5 cm";
+    QTest::newRow("live, open a recording without shots")
+        << QStringList{"live", "empty"} << "empty.csv" << 0 << "Lewy";
     QTest::newRow("open, live, Wyczysc")
         << QStringList{"a", "live", "Wyczysc"} << "" << 0 << "live";
 }

@@ -59,6 +59,8 @@ void ReplayPlayer::open(const QList<RecordingRow> &rows, const Yield &yield)
     line.load(times);
     if (!rows.isEmpty())
         showShot(line.shot(), line.shot());
+    else
+        showResult(nullptr, false);
     emit openChanged(true);
 }
 
