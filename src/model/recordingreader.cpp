@@ -147,7 +147,9 @@ bool RecordingReader::parse(QByteArrayView bytes)
     if (bytes.size() > MaxFileSize)
         return fail(0, tooLarge());
     const char *last =
-        static_cast<const char *>(::memrchr(bytes.data(), '\n', size_t(bytes.size())));
+        bytes.isEmpty()
+            ? nullptr
+            : static_cast<const char *>(::memrchr(bytes.data(), '\n', size_t(bytes.size())));
     const qsizetype complete = last ? last - bytes.data() + 1 : 0;
     return parseLines(bytes.first(complete)) && finishLines(bytes.sliced(complete));
 }
