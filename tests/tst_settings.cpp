@@ -94,7 +94,8 @@ void tst_Settings::nothingStored()
 }
 
 // The options, the sector's width, the window's size, the replay speed and
-// the device come back in the next run, the view and the sweep with them.
+// the device come back in the next run, the view and the sweep with them. The
+// device is shown chosen but not opened until "Polacz".
 void tst_Settings::remembered()
 {
     BoardEmulator board;
@@ -115,9 +116,10 @@ void tst_Settings::remembered()
     std::unique_ptr<Application> second = run({"--no-record"});
     QVERIFY(second);
     MainWindowImpl &window = *second->window();
-    QTRY_VERIFY(window.textEdit->toPlainText().contains(QLatin1String("Inicjacja")));
-    QCOMPARE(rig::logLines(window).first(), board.portName());
     QCOMPARE(window.nrportu->currentText(), board.portName());
+    QCOMPARE(window.textEdit->toPlainText(), QString());
+    window.actionConnect->trigger();
+    QTRY_VERIFY(window.textEdit->toPlainText().contains(QLatin1String("Inicjacja")));
     QCOMPARE(window.siatka->isChecked(), true);
     QCOMPARE(window.ograniczenie->isChecked(), false);
     QCOMPARE(window.ograniczenie_serwa->isChecked(), true);
@@ -133,8 +135,8 @@ void tst_Settings::remembered()
     QCOMPARE(speedShown(window), QStringLiteral("16x"));
 }
 
-// The port list's last entry starts the emulated board as --demo does; its
-// recordings say so, and the next run starts it again.
+// The port list's last entry starts the emulated board as --demo does and
+// its recordings say so; the next run starts it only when chosen again.
 void tst_Settings::demoEntry()
 {
     const QString folder = dir->filePath(QStringLiteral("rec"));
@@ -162,8 +164,8 @@ void tst_Settings::demoEntry()
     }
     std::unique_ptr<Application> second = run({"--no-record"});
     QVERIFY(second);
-    QTRY_VERIFY(second->window()->textEdit->toPlainText().contains(QLatin1String("Inicjacja")));
-    QVERIFY(second->window()->nrportu->currentText().startsWith(QLatin1String("/dev/pts/")));
+    QCOMPARE(second->window()->textEdit->toPlainText(), QString());
+    QCOMPARE(second->window()->nrportu->currentIndex(), 0);
 }
 
 // A device that has gone since is not tried.

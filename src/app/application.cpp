@@ -83,7 +83,7 @@ bool Application::start(const QStringList &arguments)
                                window->choosePort(name, about);
                            });
     } else if (!parser.isSet(portOption)) {
-        QTimer::singleShot(0, this, &Application::openLastDevice);
+        QTimer::singleShot(0, this, &Application::showLastDevice);
     }
     signalWatcher = std::make_unique<SignalWatcher>();
     connect(signalWatcher.get(), &SignalWatcher::received, this, &Application::shutDown);
@@ -157,15 +157,14 @@ void Application::chooseDemoBoard()
     mainWindow->choosePort(demoBoard->portName(), QStringLiteral("Symulowana plytka (--demo)"));
 }
 
-// The device the last run used, as if chosen again; one that is gone is
-// left alone.
-void Application::openLastDevice()
+// The device the last run used, chosen in the list but not opened: without
+// options nothing is sent until the user asks. One that is gone is left
+// alone, and the emulated board is started only when chosen.
+void Application::showLastDevice()
 {
     const QString last = WindowSettings(settings.get()).lastDevice();
-    if (last == QLatin1String("demo"))
-        chooseDemoBoard();
-    else if (!last.isEmpty() && QFileInfo::exists(last))
-        mainWindow->choosePort(last);
+    if (last != QLatin1String("demo") && !last.isEmpty() && QFileInfo::exists(last))
+        mainWindow->preselectPort(last);
 }
 
 bool Application::refuse(int exitStatus, const QString &message)

@@ -17,8 +17,8 @@ class SignalWatcher;
 
 // The program as started from a shell: reads the command line, starts the
 // demo board when asked to (or when it is chosen in the port list), shows the
-// window as the last run left it and opens the chosen or the last device once
-// the event loop runs. SIGINT, SIGTERM and SIGHUP close the port and end the
+// window as the last run left it and opens the chosen device once the event
+// loop runs; the last run's device is shown chosen, to be opened by "Polacz". SIGINT, SIGTERM and SIGHUP close the port and end the
 // event loop, so that the serial lock file goes with the program; what the
 // window remembers is stored when the program ends.
 class Application : public QObject
@@ -40,7 +40,7 @@ private:
     bool readCommandLine(const QStringList &arguments);
     bool startDemoBoard(QString *error);
     void chooseDemoBoard();
-    void openLastDevice();
+    void showLastDevice();
     void setUpRecording();
     bool refuse(int exitStatus, const QString &message);
     void shutDown();

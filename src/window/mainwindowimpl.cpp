@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QUrl>
 
 #include <cstdio>
@@ -111,6 +112,13 @@ void MainWindowImpl::setRecordingFolder(const QString &folder)
 void MainWindowImpl::choosePort(const QString &device, const QString &description)
 {
     nrportu->setCurrentIndex(portList->entryFor(device, description));
+}
+
+void MainWindowImpl::preselectPort(const QString &device)
+{
+    const QSignalBlocker quiet(nrportu);
+    nrportu->setCurrentIndex(portList->entryFor(device));
+    link->setPortName(device);
 }
 
 void MainWindowImpl::setDemoDevice(const QString &terminal)

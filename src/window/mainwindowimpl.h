@@ -59,6 +59,9 @@ public:
     // Selects the device in the port list, adding it when missing, just as a
     // user's choice would. A description becomes the entry's tooltip.
     void choosePort(const QString &device, const QString &description = QString());
+    // Shows the device chosen without opening it, so that nothing is sent
+    // before the user asks: "Polacz" opens it.
+    void preselectPort(const QString &device);
     // The pseudo-terminal of the built-in emulated board: its recordings say so.
     void setDemoDevice(const QString &terminal);
     // The device last opened, "demo" for the emulated board; empty before any.
