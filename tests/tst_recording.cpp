@@ -36,6 +36,12 @@ QByteArray contents(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// Rows that fill a recording to within a row of the megabyte it is read by.
+qsizetype rowsToAPiece()
+{
+    return ((1 << 20) - Preamble.size()) / GoodRow.size();
+}
+
 QList<QByteArray> linesOf(const QString &fileName)
 {
     QList<QByteArray> lines = contents(fileName).split('\n');
@@ -62,6 +68,10 @@ private slots:
     void recorderReportsOncePerRecording();
     void readerFaults_data();
     void readerFaults();
+    void readerTolerates_data();
+    void readerTolerates();
+    void heldLinesAcrossPieces_data();
+    void heldLinesAcrossPieces();
     void roundTrip();
     void cutLastLineIsSkipped();
     void fileFaults_data();
@@ -300,20 +310,50 @@ void tst_Recording::readerFaults_data()
     QTest::newRow("header short of a column")
         << QByteArray("# device x\n") + QByteArray(RecordingHeader).chopped(5) + '\n'
         << 2 << notRecording;
-    QTest::newRow("header with CR LF")
-        << QByteArray(RecordingHeader) + "\r\n" + GoodRow << 1 << notRecording;
+    QTest::newRow("byte order mark after line 1")
+        << QByteArray("# device x\n\xEF\xBB\xBF") + RecordingHeader + '\n'
+        << 2 << notRecording;
     QTest::newRow("too few fields") << Preamble + GoodRow + "0,90,5000,5000,,,1,1,,\n"
                                     << 6 << QStringLiteral("zla liczba pol: 10 zamiast 11");
     QTest::newRow("too many fields") << Preamble + "0,90,5000,5000,,,1,1,,,,\n"
                                      << 5 << QStringLiteral("zla liczba pol: 12 zamiast 11");
     QTest::newRow("empty line") << Preamble + GoodRow + '\n' + GoodRow << 6
                                 << QStringLiteral("zla liczba pol: 1 zamiast 11");
+    QTest::newRow("empty line, then a comment")
+        << Preamble + GoodRow + "\n# note\n"
+        << 6 << QStringLiteral("zla liczba pol: 1 zamiast 11");
     QTest::newRow("comment after the header")
         << Preamble + GoodRow + "# note\n"
         << 6 << QStringLiteral("zla liczba pol: 1 zamiast 11");
+    QTest::newRow("comments after the header")
+        << Preamble + GoodRow + "# note\n# more\n" + GoodRow << 6
+        << QStringLiteral("zla liczba pol: 1 zamiast 11");
+    // Named at the first line that is no row, the header's own line in the reason.
+    QTest::newRow("two recordings joined") << Preamble + GoodRow + GoodRow + Preamble + GoodRow << 7
+                                           << QStringLiteral("drugi naglowek w wierszu 10");
+    QTest::newRow("two recordings joined, CR LF")
+        << QByteArray(Preamble + GoodRow + Preamble + GoodRow).replace("\n", "\r\n") << 6
+        << QStringLiteral("drugi naglowek w wierszu 9");
+    QTest::newRow("header twice") << Preamble + GoodRow + RecordingHeader + '\n'
+                                  << 6 << QStringLiteral("drugi naglowek w wierszu 6");
+    QTest::newRow("header right after the header")
+        << Preamble + RecordingHeader + "\n" + GoodRow << 5
+        << QStringLiteral("drugi naglowek w wierszu 5");
     QTest::newRow("time not a number")
         << Preamble + "abc,90,5000,5000,,,1,1,,,\n"
         << 5 << QStringLiteral("pole time_ms nie jest liczba: \"abc\"");
+    QTest::newRow("escape sequence")
+        << Preamble + "\x1b[2J,90,5000,5000,,,1,1,,,\n"
+        << 5 << QStringLiteral("pole time_ms nie jest liczba: \"\\x1b[2J\"");
+    QTest::newRow("NUL") << Preamble + "0,9" + '\0' + "0,5000,5000,,,1,1,,,\n"
+                         << 5 << QStringLiteral("pole angle_deg nie jest liczba: \"9\\00\"");
+    QTest::newRow("CR inside a line")
+        << Preamble + "0,90,5000\r,5000,,,1,1,,,\r\n"
+        << 5 << QStringLiteral("pole left_raw nie jest liczba: \"5000\\x0d\"");
+    QTest::newRow("C1 control in a field")
+        << Preamble + "0,90,50\xC2\x9B"
+                      "00,5000,,,1,1,,,\n"
+        << 5 << QStringLiteral("pole left_raw nie jest liczba: \"50\\x9b00\"");
     QTest::newRow("time empty") << Preamble + ",90,5000,5000,,,1,1,,,\n"
                                 << 5 << QStringLiteral("pole time_ms nie jest liczba: \"\"");
     QTest::newRow("time beyond 64 bits")
@@ -369,6 +409,96 @@ void tst_Recording::readerFaults()
     QCOMPARE(
         reader.errorMessage(QStringLiteral("a.csv")),
         QStringLiteral("Blad w pliku a.csv, wiersz %1: %2").arg(line).arg(reader.errorString()));
+}
+
+void tst_Recording::readerTolerates_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("cutLine");
+
+    const QByteArray plain = Preamble + GoodRow + "21,91,,,,,0,0,,,no reply\n";
+    const QByteArray crlf = QByteArray(plain).replace("\n", "\r\n");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::newRow("as written") << plain << 0;
+    QTest::newRow("a trailing empty line") << plain + '\n' << 0;
+    QTest::newRow("trailing empty lines, the last one unended") << plain + "\n\r\n\n\r" << 0;
+    QTest::newRow("CR LF line ends") << crlf << 0;
+    QTest::newRow("CR LF and trailing empty lines") << crlf + "\r\n\r\n" << 0;
+    QTest::newRow("mixed line ends") << Preamble + GoodRow + "21,91,,,,,0,0,,,no reply\r\n" << 0;
+    QTest::newRow("byte order mark") << bom + plain << 0;
+    QTest::newRow("all three") << bom + crlf + "\r\n" << 0;
+    QTest::newRow("CR LF, last line cut") << crlf + "42,92,5000,50" << 7;
+    QTest::newRow("CR LF, cut before its LF") << crlf + GoodRow.chopped(1) + '\r' << 7;
+}
+
+// What spreadsheets and editors do to a file saved again changes nothing read.
+void tst_Recording::readerTolerates()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, cutLine);
+
+    RecordingReader reader;
+    QVERIFY2(reader.parse(bytes), qPrintable(reader.errorMessage(QStringLiteral("a.csv"))));
+    QCOMPARE(reader.cutLine(), cutLine);
+    QCOMPARE(reader.metadata().device, QStringLiteral("/dev/pts/3"));
+    QCOMPARE(reader.metadata().firmware, QStringLiteral("1.0"));
+    QCOMPARE(reader.metadata().started, QStringLiteral("2026-12-22T03:15:00+01:00"));
+    QCOMPARE(reader.rows().size(), 2);
+    const RecordingRow &shot = reader.rows().first();
+    QCOMPARE(shot.timeMs, 0);
+    QVERIFY(shot.measured);
+    QCOMPARE(shot.left, 5000);
+    QCOMPARE(shot.position, QPointF(0, 420.75));
+    const RecordingRow &lost = reader.rows().last();
+    QCOMPARE(lost.timeMs, 21);
+    QCOMPARE(lost.angle, 91);
+    QVERIFY(!lost.measured);
+    QVERIFY(!lost.filter);
+}
+
+void tst_Recording::heldLinesAcrossPieces_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("linesAfterRows"); // to the fault's line; 0: the file is read
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("empty lines at the end") << QByteArray(100, '\n') << 0 << QString();
+    QTest::newRow("CR LF empty lines at the end")
+        << QByteArray("\r\n").repeated(40) << 0 << QString();
+    QTest::newRow("empty lines, then a row")
+        << QByteArray(100, '\n') + GoodRow << 1 << QStringLiteral("zla liczba pol: 1 zamiast 11");
+    // The header after four '#' lines.
+    QTest::newRow("a second recording")
+        << QByteArray("# ").repeated(40) + '\n' + Preamble + GoodRow << 1
+        << QStringLiteral("drugi naglowek w wierszu %1").arg(4 + rowsToAPiece() + 1 + 4);
+}
+
+// The file is read a megabyte at a time: lines held back until what follows
+// says what they are may run across the pieces.
+void tst_Recording::heldLinesAcrossPieces()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(int, linesAfterRows);
+    QFETCH(QString, reason);
+
+    const qsizetype rows = rowsToAPiece();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("long.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Preamble + GoodRow.repeated(rows) + tail);
+    file.close();
+
+    RecordingReader reader;
+    const bool read = reader.read(file.fileName());
+    if (linesAfterRows == 0) {
+        QVERIFY2(read, qPrintable(reader.errorMessage(file.fileName())));
+        QCOMPARE(reader.rows().size(), rows);
+        return;
+    }
+    QVERIFY(!read);
+    QCOMPARE(reader.errorLine(), 4 + rows + linesAfterRows);
+    QCOMPARE(reader.errorString(), reason);
 }
 
 void tst_Recording::roundTrip()

@@ -19,10 +19,34 @@ QLatin1String columnName(int column)
     return QLatin1String(names.at(column));
 }
 
-// The text of a field for a message; a hostile file may put anything there.
+// The text of a field for a message. A hostile file may put anything there:
+// control characters are written out, so that none acts on a terminal or a
+// log instead of being read.
 QString shown(QByteArrayView field)
 {
-    return QString::fromUtf8(field.first(qMin<qsizetype>(field.size(), 40)));
+    const QString text = QString::fromUtf8(field.first(qMin<qsizetype>(field.size(), 40)));
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() == 0)
+            escaped += QLatin1String("\\0");
+        else if (c.category() == QChar::Other_Control)
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// A spreadsheet on another system ends lines with CR LF, and some write UTF-8
+// with a byte order mark, which is no part of line 1.
+QByteArrayView plainLine(QByteArrayView line, qint64 number)
+{
+    if (number == 1 && line.startsWith("\xEF\xBB\xBF"))
+        line = line.sliced(3);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
 }
 
 QString notNumber(int column, QByteArrayView field)
@@ -129,6 +153,9 @@ void RecordingReader::reset()
     stopped = false;
     lineNumber = 0;
     header = false;
+    heldEmpty = 0;
+    heldComment = 0;
+    comment.clear();
 }
 
 bool RecordingReader::fail(qint64 line, const QString &reason)
@@ -162,7 +189,7 @@ bool RecordingReader::parseLines(QByteArrayView lines)
     while (at < end) {
         ++lineNumber;
         const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)));
-        const QByteArrayView line(at, lineEnd - at);
+        const QByteArrayView line = plainLine(QByteArrayView(at, lineEnd - at), lineNumber);
         at = lineEnd + 1;
         if (!header) {
             if (line.startsWith('#')) {
@@ -176,22 +203,66 @@ bool RecordingReader::parseLines(QByteArrayView lines)
             header = true;
             continue;
         }
-        RecordingRow row;
-        if (!parseRow(line, lineNumber, &row))
+        if (!parseAfterHeader(line))
             return false;
-        rowList.append(row);
     }
     return true;
+}
+
+// Empty lines and '#' lines are held until what follows says what they are:
+// empty lines at the end are no fault, '#' lines before a header start a
+// second recording, and anything else is a fault of their first line.
+bool RecordingReader::parseAfterHeader(QByteArrayView line)
+{
+    if (line.isEmpty() && heldComment == 0) {
+        if (heldEmpty == 0)
+            heldEmpty = lineNumber;
+        return true;
+    }
+    if (heldEmpty != 0)
+        return refuseHeld();
+    if (line.startsWith('#')) {
+        if (heldComment == 0) {
+            heldComment = lineNumber;
+            comment = line.toByteArray();
+        }
+        return true;
+    }
+    if (line == QByteArrayView(RecordingHeader))
+        return fail(heldComment != 0 ? heldComment : lineNumber,
+                    QStringLiteral("drugi naglowek w wierszu %1").arg(lineNumber));
+    if (heldComment != 0)
+        return refuseHeld();
+    RecordingRow row;
+    if (!parseRow(line, lineNumber, &row))
+        return false;
+    rowList.append(row);
+    return true;
+}
+
+// Neither a row nor the start of another recording: refused as a row.
+bool RecordingReader::refuseHeld()
+{
+    RecordingRow row;
+    return heldEmpty != 0 ? parseRow(QByteArrayView(""), heldEmpty, &row)
+                          : parseRow(comment, heldComment, &row);
 }
 
 // What follows the last line end: nothing, or a line that a crash while
 // writing left short of its end.
 bool RecordingReader::finishLines(QByteArrayView rest)
 {
+    rest = plainLine(rest, lineNumber + 1);
     if (!rest.isEmpty()) {
         ++lineNumber;
+        if (heldComment != 0 && rest == QByteArrayView(RecordingHeader))
+            return fail(heldComment, QStringLiteral("drugi naglowek w wierszu %1").arg(lineNumber));
+        if (heldEmpty != 0)
+            return refuseHeld();
         cut = header ? lineNumber : 0;
     }
+    if (heldComment != 0)
+        return refuseHeld();
     // The header is missing from the line after the last one read, or from
     // the cut line itself.
     if (!header)

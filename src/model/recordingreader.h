@@ -51,6 +51,8 @@ private:
     bool fail(qint64 line, const QString &reason);
     bool parseLines(QByteArrayView lines);
     bool finishLines(QByteArrayView rest);
+    bool parseAfterHeader(QByteArrayView line);
+    bool refuseHeld();
     bool parseRow(QByteArrayView line, qint64 number, RecordingRow *row);
 
     RecordingMetadata meta;
@@ -62,6 +64,11 @@ private:
     // Lines parsed so far, and whether the header was among them.
     qint64 lineNumber = 0;
     bool header = false;
+    // The first of the empty lines, or of the '#' lines, since the last row
+    // (0: none), and that '#' line.
+    qint64 heldEmpty = 0;
+    qint64 heldComment = 0;
+    QByteArray comment;
 };
 
 #endif // RECORDINGREADER_H
