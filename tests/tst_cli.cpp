@@ -26,6 +26,7 @@ private slots:
     void exits_data();
     void exits();
     void portOptionOpensDevice();
+    void noRuntimeFolderWarning();
     void portNames_data();
     void portNames();
     void demoRuns();
@@ -41,12 +42,18 @@ void TestCli::init()
     QFile::remove(settingsFolder.file());
 }
 
-static QProcess *start(const QStringList &arguments, QObject *parent)
+static QProcessEnvironment offscreen()
 {
-    auto *process = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     settingsFolder.applyTo(&env);
+    return env;
+}
+
+static QProcess *start(const QStringList &arguments, QObject *parent,
+                       const QProcessEnvironment &env = offscreen())
+{
+    auto *process = new QProcess(parent);
     process->setProcessEnvironment(env);
     process->start(QStringLiteral(SONARPANEL), arguments);
     return process;
@@ -80,7 +87,16 @@ void TestCli::exits_data()
     QTest::addColumn<QString>("output");
     QTest::newRow("version") << QStringList("--version") << 0 << "sonarpanel " SONARPANEL_VERSION;
     QTest::newRow("help") << QStringList("--help") << 0 << "--port <URZADZENIE>";
-    QTest::newRow("unknown option") << QStringList("--bogus") << 1 << "bogus";
+    QTest::newRow("help-all") << QStringList("--help-all") << 0 << "-platform";
+    QTest::newRow("unknown option") << QStringList("--bogus") << 2 << "bogus";
+    QTest::newRow("unknown short option") << QStringList("-x") << 2 << "'x'";
+    QTest::newRow("missing value") << QStringList("--port") << 2 << "port";
+    // The toolkit takes its own options before the program reads the rest.
+    QTest::newRow("toolkit option, then version")
+        << QStringList({"-platform", "offscreen", "--version"}) << 0
+        << "sonarpanel " SONARPANEL_VERSION;
+    QTest::newRow("toolkit option, then unknown")
+        << QStringList({"-platform", "offscreen", "--bogus"}) << 2 << "bogus";
     QTest::newRow("port and demo")
         << QStringList({"--demo", "--port", "/dev/ttyS0"}) << 2 << "wykluczaja";
     QTest::newRow("positional device")
@@ -95,12 +111,19 @@ void TestCli::exits_data()
                                      << "--port podano wiecej niz raz\n";
 }
 
+// Each is answered without a display, as from a console or over ssh, except
+// for what the toolkit itself needs one for.
 void TestCli::exits()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, output);
-    QProcess *process = start(arguments, this);
+    QProcessEnvironment noDisplay = offscreen();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(name);
+    if (arguments.first() == "--help-all")
+        noDisplay.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess *process = start(arguments, this, noDisplay);
     QVERIFY(process->waitForFinished(10000));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), code);
@@ -122,6 +145,25 @@ void TestCli::portOptionOpensDevice()
     QCOMPARE(board.requests().first(), protocol::request(CMD_INIT, 0));
     process->terminate(); // killed outright, it would leave its lock file behind
     process->waitForFinished();
+}
+
+// Started as cron, a service manager or CI start it, without a runtime
+// folder: the toolkit's warning about it would be noise in every log.
+void TestCli::noRuntimeFolderWarning()
+{
+    QTemporaryDir dir; // the toolkit falls back to a folder in TMPDIR
+    QVERIFY(dir.isValid());
+    QProcessEnvironment env = offscreen();
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("TMPDIR", dir.path());
+    BoardEmulator board;
+    QVERIFY(board.start());
+    QProcess *process = start({"--port", board.portName()}, this, env);
+    QVERIFY(board.waitForRequests(1, 10000));
+    process->terminate();
+    QVERIFY(process->waitForFinished());
+    const QString printed = process->readAllStandardError();
+    QVERIFY2(!printed.contains("XDG_RUNTIME_DIR"), qPrintable(printed));
 }
 
 // The name given to --port, as a link in the working folder to the board or

@@ -637,12 +637,15 @@ void tst_Sonarscan::runsWithoutDisplay()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    // Nor a runtime folder, as under cron: the toolkit's fallback one goes in TMPDIR.
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         env.remove(name);
+    env.insert("TMPDIR", dir.path());
     const QString png = dir.filePath("scan.png");
     const Run run = finish(
         startScan({"--demo", "--shots", "2", "--grid", "--png", png, "--csv", "-"}, this, env));
     QCOMPARE(run.code, 0);
+    QVERIFY2(!run.err.contains("XDG_RUNTIME_DIR"), qPrintable(run.err));
     QCOMPARE(run.out.count('\n'), 4 + 2);
     QCOMPARE(QImage(png).size(), QSize(831, 561));
 }

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 Application::Application(QObject *parent)
@@ -50,6 +51,25 @@ Application::~Application()
 {
     if (mainWindow)
         WindowSettings(settings.get()).save(mainWindow.get());
+}
+
+std::optional<int> Application::endBeforeDisplay(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto toolkitStyle = [](const QString &argument) {
+        return argument.size() > 2 && argument.startsWith(QLatin1Char('-')) &&
+               argument.at(1) != QLatin1Char('-');
+    };
+    if (std::any_of(arguments.cbegin() + qMin(1, argc), arguments.cend(), toolkitStyle))
+        return std::nullopt;
+    Application early;
+    if (early.parser.parse(arguments) && early.parser.isSet(QStringLiteral("help-all")))
+        return std::nullopt;
+    if (early.readCommandLine(arguments))
+        return std::nullopt;
+    return early.exitCode();
 }
 
 bool Application::start(const QStringList &arguments)
@@ -92,7 +112,22 @@ bool Application::start(const QStringList &arguments)
 
 bool Application::readCommandLine(const QStringList &arguments)
 {
-    parser.process(arguments);
+    if (!parser.parse(arguments))
+        return refuse(2, parser.errorText());
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(arguments); // prints the toolkit's options too, and ends the process
+    if (parser.isSet(QStringLiteral("help"))) {
+        // Without an application object the parser cannot name the program.
+        QString help = parser.helpText();
+        help.replace(QLatin1String("<executable_name>"), arguments.value(0));
+        answer(help);
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        answer(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                             QCoreApplication::applicationVersion()));
+        return false;
+    }
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty())
         return refuse(2, QStringLiteral("nieoczekiwany argument: %1").arg(positional.first()));
@@ -165,6 +200,12 @@ void Application::showLastDevice()
     const QString last = WindowSettings(settings.get()).lastDevice();
     if (last != QLatin1String("demo") && !last.isEmpty() && QFileInfo::exists(last))
         mainWindow->preselectPort(last);
+}
+
+void Application::answer(const QString &text)
+{
+    std::fputs(qPrintable(text), stdout);
+    status = 0;
 }
 
 bool Application::refuse(int exitStatus, const QString &message)

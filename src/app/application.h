@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class BoardEmulator;
 class MainWindowImpl;
@@ -18,9 +19,9 @@ class SignalWatcher;
 // The program as started from a shell: reads the command line, starts the
 // demo board when asked to (or when it is chosen in the port list), shows the
 // window as the last run left it and opens the chosen device once the event
-// loop runs; the last run's device is shown chosen, to be opened by "Polacz". SIGINT, SIGTERM and SIGHUP close the port and end the
-// event loop, so that the serial lock file goes with the program; what the
-// window remembers is stored when the program ends.
+// loop runs; the last run's device is shown chosen, to be opened by "Polacz". SIGINT, SIGTERM and
+// SIGHUP close the port and end the event loop, so that the serial lock file goes with the program;
+// what the window remembers is stored when the program ends.
 class Application : public QObject
 {
     Q_OBJECT
@@ -29,15 +30,23 @@ public:
     explicit Application(QObject *parent = nullptr);
     ~Application() override;
 
-    // False when the program is to end at once with exitCode(): a command line
-    // that cannot be carried out, or a demo board that does not start.
-    // --help, --version and unknown options end the process here, as usual.
+    // Reads the command line before the toolkit opens a display, so that
+    // --help, --version and a usage error need none: the exit status when the
+    // program is to end there. A command line with options in the toolkit's
+    // own style ("-platform offscreen") is left to start(), once the toolkit
+    // has taken its own from it; so is --help-all, which lists them.
+    static std::optional<int> endBeforeDisplay(int argc, char **argv);
+
+    // False when the program is to end at once with exitCode(): --help,
+    // --version, a command line that cannot be carried out (status 2), or a
+    // demo board that does not start.
     bool start(const QStringList &arguments);
     int exitCode() const { return status; }
     MainWindowImpl *window() const { return mainWindow.get(); }
 
 private:
     bool readCommandLine(const QStringList &arguments);
+    void answer(const QString &text);
     bool startDemoBoard(QString *error);
     void chooseDemoBoard();
     void showLastDevice();

@@ -3,6 +3,7 @@
 // cron jobs and robots, writing the window's recordings and images.
 
 #include "recordingpicture.h"
+#include "runtimefolderwarning.h"
 #include "scancontroller.h"
 #include "scanoptions.h"
 #include "signalwatcher.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    dropRuntimeFolderWarning();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sonarscan"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
