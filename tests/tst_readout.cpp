@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using Fault = BoardEmulator::Fault;
 
 class TestReadout : public QObject
@@ -20,6 +22,7 @@ private slots:
     void seriesText_data();
     void seriesText();
     void servoFollowsAcknowledgements();
+    void greyedAfterDeviceLoss();
     void seriesProgress();
 
 private:
@@ -91,6 +94,47 @@ void TestReadout::servoFollowsAcknowledgements()
     // The status messages keep the whole of the bar's message area to themselves.
     QCOMPARE(rig::status(*window), QStringLiteral("Port otwarty"));
     QCOMPARE(statusMessages.count(), 1);
+}
+
+// Once the device is gone, the angle and the distances are only what it last
+// said: greyed, each until the board says it again on another device.
+void TestReadout::greyedAfterDeviceLoss()
+{
+    const QList<QWidget *> results = {window->progresR, window->label_prawy, window->progresL,
+                                      window->label_lewy};
+    const auto live = [&](const QList<QWidget *> &widgets) {
+        return std::all_of(widgets.cbegin(), widgets.cend(),
+                           [](const QWidget *w) { return w->isEnabled(); });
+    };
+    const auto greyed = [&](const QList<QWidget *> &widgets) {
+        return std::none_of(widgets.cbegin(), widgets.cend(),
+                            [](const QWidget *w) { return w->isEnabled(); });
+    };
+    rig::choose(*window, *board);
+    window->dial_kat->setValue(120);
+    window->pomiar_jeden->click();
+    QVERIFY(shown(servoLabel()));
+    QVERIFY(live({servoLabel()}) && live(results));
+
+    BoardEmulator other; // started first, so that it cannot get the lost one's name
+    QVERIFY(other.start());
+    board->vanish();
+    QTRY_COMPARE(rig::status(*window), QStringLiteral("Urzadzenie odlaczone"));
+    QVERIFY(greyed({servoLabel()}) && greyed(results));
+    QCOMPARE(servoLabel()->text(), QStringLiteral("Serwo: 120\u00b0"));
+
+    rig::choose(*window, other);
+    QCOMPARE(rig::status(*window), QStringLiteral("Port otwarty"));
+    QVERIFY(greyed({servoLabel()}) && greyed(results)); // the handshake moves and measures nothing
+    other.setFault(Fault::Retry);
+    window->dial_kat->setValue(60);
+    QVERIFY(greyed({servoLabel()}));
+    other.setFault(Fault::None);
+    window->dial_kat->setValue(30);
+    QCOMPARE(servoLabel()->text(), QStringLiteral("Serwo: 30\u00b0"));
+    QVERIFY(live({servoLabel()}) && greyed(results));
+    window->pomiar_jeden->click();
+    QVERIFY(live(results));
 }
 
 void TestReadout::seriesProgress()

@@ -214,6 +214,9 @@ void MainWindowImpl::handleDeviceLost()
 {
     log(QStringLiteral("Urzadzenie odlaczone"));
     showStatus(QStringLiteral("Urzadzenie odlaczone"));
+    // What the board last said is no longer live news.
+    showResultsStale(true);
+    readout->greyServo();
     shots->end();
     if (!pomiar_seria->isEnabled())
         pomiar_stop();

@@ -46,6 +46,7 @@ QString StatusReadout::seriesText(int step, int steps, qint64 elapsedMs)
 void StatusReadout::showServo(int angle)
 {
     servo->setText(servoText(angle));
+    servo->setEnabled(true);
     servo->show();
 }
 
@@ -53,6 +54,11 @@ void StatusReadout::clearServo()
 {
     servo->clear();
     servo->hide();
+}
+
+void StatusReadout::greyServo()
+{
+    servo->setEnabled(false);
 }
 
 bool StatusReadout::eventFilter(QObject *watched, QEvent *event)

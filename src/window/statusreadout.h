@@ -32,6 +32,9 @@ public slots:
     void showServo(int angle);
     // Nothing known of the servo, as before the first acknowledged move.
     void clearServo();
+    // Greys the angle: the board may have moved on since, or be gone. The next
+    // acknowledged move shows it live again.
+    void greyServo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
