@@ -21,7 +21,6 @@ private slots:
     void missingReply();
     void closedPortDoesNothing();
 
-    void sweepPath_data();
     void sweepPath();
     void seriesRepeat();
     void stopThenRestart();
@@ -216,21 +215,12 @@ void TestMeasure::closedPortDoesNothing()
     QCOMPARE(board->requests().size(), 0);
 }
 
-void TestMeasure::sweepPath_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<bool>("keepUnlocked");
-    QTest::newRow("180") << 180 << false;
-    QTest::newRow("60") << 60 << true;
-    QTest::newRow("40, slider locked") << 40 << false;
-    QTest::newRow("41, odd") << 41 << true;
-}
-
+// One series in real time, of the odd width whose lower side reaches one
+// degree further; tst_sweeppath checks the paths of the other widths.
 void TestMeasure::sweepPath()
 {
-    QFETCH(int, width);
-    QFETCH(bool, keepUnlocked);
-    setWidth(width, keepUnlocked);
+    const int width = 41;
+    setWidth(width, true);
     QCOMPARE(window->progressBar->maximum(), 2 * width);
     QSignalSpy points(window.get(), &MainWindowImpl::rysuj_punkt);
     // Each shot as (acknowledged angle, bar value the shot left). A shot that
@@ -264,7 +254,7 @@ void TestMeasure::sweepPath()
           static_cast<QWidget *>(window->pomiar_seria),
           static_cast<QWidget *>(window->ograniczenie_serwa)})
         QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
-    QCOMPARE(window->obszar->isEnabled(), keepUnlocked);
+    QVERIFY(window->obszar->isEnabled());
 }
 
 void TestMeasure::seriesRepeat()
@@ -314,6 +304,7 @@ void TestMeasure::lockedSliderKeepsWidth()
     QVERIFY(!window->obszar->isEnabled());
     runSeries();
     QCOMPARE(servoAngles(), expectedPath(60));
+    QVERIFY(!window->obszar->isEnabled()); // the series' end unlocks it no more than a stop
 }
 
 void TestMeasure::closeDuringSeries()
