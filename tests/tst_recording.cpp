@@ -62,6 +62,8 @@ private slots:
     void formatRow();
     void writerReportsFailedWrite();
     void recorderWritesEachRowAtOnce();
+    void recorderDatesInItsZone_data();
+    void recorderDatesInItsZone();
     void recorderNeverOverwrites();
     void recorderWritesOnlyWhenShooting();
     void recorderReportsOncePerRecording_data();
@@ -179,6 +181,39 @@ void tst_Recording::recorderWritesEachRowAtOnce()
     QVERIFY(recorder.currentFile().isEmpty());
     QCOMPARE(recorder.lastFile(), file);
     QCOMPARE(linesOf(file).size(), 7);
+}
+
+void tst_Recording::recorderDatesInItsZone_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QByteArray>("started");
+
+    const QDate day(2026, 12, 22);
+    const QTime time(3, 15);
+    QTest::newRow("an hour east") << QDateTime(day, time, QTimeZone(3600))
+                                  << QByteArray("# started 2026-12-22T03:15:00+01:00");
+    // Where Qt would write "Z".
+    QTest::newRow("UTC") << QDateTime(day, time, QTimeZone::utc())
+                         << QByteArray("# started 2026-12-22T03:15:00+00:00");
+    QTest::newRow("five and a half hours west")
+        << QDateTime(day, time, QTimeZone(-19800))
+        << QByteArray("# started 2026-12-22T03:15:00-05:30");
+}
+
+// Named and dated in the clock's own zone, whatever the machine's is.
+void tst_Recording::recorderDatesInItsZone()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QByteArray, started);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Recorder recorder;
+    recorder.setFolder(dir.path());
+    recorder.setClock([start] { return start; });
+    recorder.recordMeasurement(90, 5000, 5000, true);
+    QCOMPARE(recorder.currentFile(), dir.filePath(QStringLiteral("20261222-031500.csv")));
+    QCOMPARE(linesOf(recorder.currentFile()).value(2), started);
 }
 
 // Names taken, by anything, are skipped; a new recording in the same second

@@ -69,6 +69,13 @@ void tst_Scene::ranges_data()
     // The reflector is in range, but from either sensor it lies beyond.
     QTest::newRow("sensors just beyond range") << ahead.arg(1699.9) << 90 << none << none;
     QTest::newRow("wall at the limit") << ahead.arg(1700) << 90 << none << none;
+    // The limit is taken from the servo axis: this post's nearest point lies
+    // 1700.45 mm from it, 10 degrees off the beam, and 1696.3 mm from the
+    // sensor on that side, which hears nothing all the same.
+    QTest::newRow("past the limit from the axis only, on the right")
+        << QStringLiteral("post 297.03 1684.46 10") << 90 << none << none;
+    QTest::newRow("past the limit from the axis only, on the left")
+        << QStringLiteral("post -297.03 1684.46 10") << 90 << none << none;
     QTest::newRow("wall behind") << ahead.arg(-500) << 90 << none << none;
     QTest::newRow("foot within the cone") << tilted << 90 << 11598 << 11482;
     // Beyond the cone the foot gives way to the edge nearest to it: 75 and
