@@ -4,6 +4,7 @@
 #include "protocol.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The link as a caller without a window sees it.
@@ -49,12 +50,16 @@ void TestBoardLink::exchanges()
 
 void TestBoardLink::openFailureSaysWhy()
 {
+    // In a folder of its own: opening takes a lock named after the device, which
+    // another test trying the same name at the same moment would hold.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("ttyNoSuchBoard"));
     BoardLink link;
-    const BoardLink::OpenResult result = link.open(QStringLiteral("/dev/ttyNoSuchBoard"));
+    const BoardLink::OpenResult result = link.open(device);
     QVERIFY(!result.opened);
     QVERIFY(!link.isOpen());
-    QCOMPARE(result.explanation(),
-             QStringList("Powod: /dev/ttyNoSuchBoard: No such file or directory"));
+    QCOMPARE(result.explanation(), QStringList("Powod: " + device + ": No such file or directory"));
 }
 
 void TestBoardLink::deviceLoss()

@@ -195,6 +195,11 @@ void TestCli::portNames()
     QFETCH(bool, linked);
     QFETCH(QString, tried);
     QFETCH(QString, outcome);
+    // Names of this process's own: opening takes a lock named after the device,
+    // which another run trying the same name at the same moment would hold.
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (QString *text : {&argument, &tried, &outcome})
+        text->replace("relb", "relb" + own).replace("NoSuchBoard", "NoSuchBoard" + own);
 
     BoardEmulator board;
     QVERIFY(board.start());
@@ -202,7 +207,7 @@ void TestCli::portNames()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("sub"));
     if (linked)
-        QVERIFY(QFile::link(board.portName(), dir.filePath("relb")));
+        QVERIFY(QFile::link(board.portName(), dir.filePath("relb" + own)));
     const QString folder = QDir(dir.path()).canonicalPath();
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder));

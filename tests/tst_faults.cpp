@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using Fault = BoardEmulator::Fault;
 Q_DECLARE_METATYPE(BoardEmulator::FaultSpec)
@@ -93,8 +94,7 @@ void TestFaults::matrix_data()
         << (greeted + QStringList("Port zamkniety")) << "Port zamkniety" << true << true;
     QTest::newRow("port cannot be opened")
         << fault(Fault::None) << Event::None << false
-        << QStringList({"Nie mozna otworzyc portu",
-                        "Powod: /dev/ttyNoSuchBoard: No such file or directory"})
+        << QStringList({"Nie mozna otworzyc portu", "Powod: @: No such file or directory"})
         << "Nie mozna otworzyc portu" << false << false;
 }
 
@@ -115,9 +115,15 @@ void TestFaults::matrix()
     MainWindowImpl window;
     QSignalSpy points(&window, &MainWindowImpl::rysuj_punkt);
     window.obszar->setValue(40);
-    window.choosePort(openable ? board.portName() : QStringLiteral("/dev/ttyNoSuchBoard"));
-    if (fault.kind == Fault::Late)
-        QTest::qWait(fault.delayMs); // the handshake's reply lands after it was given up
+    // In a folder of its own: opening takes a lock named after the device, which
+    // another test trying the same name at the same moment would hold.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("ttyNoSuchBoard"));
+    messages.replaceInStrings(QStringLiteral("@"), missing);
+    window.choosePort(openable ? board.portName() : missing);
+    if (fault.kind == Fault::Late) // the handshake's reply lands after it was given up
+        QTRY_VERIFY_WITH_TIMEOUT(board.repliesSent() == 1, 10000);
 
     window.pomiar_seria->click();
     const int shots = fault.kind == Fault::Silent ? 2 : Shots;

@@ -122,6 +122,9 @@ void TestKeyboard::seriesAndStopKeys()
     press(Qt::Key_Escape);
     QVERIFY(window->pomiar_seria->isEnabled());
     QCOMPARE(window->progressBar->value(), 0);
+    // The count starts once the last shot's measurement has reached the board,
+    // even one whose reply the window gave up on.
+    QTRY_COMPARE(board->requests().last(), protocol::request(CMD_MEASURE, 0));
     board->clearRequests();
     QTest::qWait(100);
     QCOMPARE(board->requests().size(), 0);

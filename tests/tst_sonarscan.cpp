@@ -346,13 +346,10 @@ void tst_Sonarscan::exitStatus()
         fault.command = CMD_MEASURE;
         board.setFault(fault);
     }
-    if (setup == Setup::InterruptHandshake) {
-        BoardEmulator::FaultSpec fault;
-        fault.kind = BoardEmulator::Fault::Late;
-        fault.delayMs = 300;
-        fault.command = CMD_INIT;
-        board.setFault(fault);
-    }
+    // The handshake's reply is held back until the Ctrl-C is sent, so that
+    // the signal comes during the handshake however slow the machine is.
+    if (setup == Setup::InterruptHandshake)
+        board.setFault(BoardEmulator::Fault::Silent, 1);
     QVERIFY(board.start());
     const QString device =
         setup == Setup::NoDevice ? dir.filePath("ttyNoSuchBoard") : board.portName();
@@ -386,6 +383,7 @@ void tst_Sonarscan::exitStatus()
     if (setup == Setup::InterruptHandshake) {
         QVERIFY(board.waitForRequests(1, 10000));
         QCOMPARE(::kill(process->processId(), SIGINT), 0);
+        board.inject(protocol::initReply(1, 0));
     }
     const Run run = finish(process);
     QCOMPARE(run.code, code);
