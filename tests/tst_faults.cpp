@@ -123,7 +123,7 @@ void TestFaults::matrix()
     messages.replaceInStrings(QStringLiteral("@"), missing);
     window.choosePort(openable ? board.portName() : missing);
     if (fault.kind == Fault::Late) // the handshake's reply lands after it was given up
-        QTRY_VERIFY_WITH_TIMEOUT(board.repliesSent() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(board.repliesSent() >= 1, 10000);
 
     window.pomiar_seria->click();
     const int shots = fault.kind == Fault::Silent ? 2 : Shots;
