@@ -3,9 +3,41 @@
 #include "boardlink.h"
 #include "protocol.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+using Fault = BoardEmulator::Fault;
+using FaultSpec = BoardEmulator::FaultSpec;
+Q_DECLARE_METATYPE(FaultSpec)
+
+namespace {
+
+FaultSpec fault(Fault kind, int command = 0)
+{
+    FaultSpec spec;
+    spec.kind = kind;
+    spec.command = command;
+    return spec;
+}
+
+FaultSpec fixed(const QByteArray &frame, int command = 0)
+{
+    FaultSpec spec = fault(Fault::Fixed, command);
+    spec.frame = frame;
+    return spec;
+}
+
+int initRequests(const BoardEmulator &board)
+{
+    int count = 0;
+    for (const QByteArray &request : board.requests())
+        count += request == protocol::request(CMD_INIT, 0);
+    return count;
+}
+
+} // namespace
 
 // The link as a caller without a window sees it.
 class TestBoardLink : public QObject
@@ -14,6 +46,14 @@ class TestBoardLink : public QObject
 
 private slots:
     void exchanges();
+    void bootWait_data();
+    void bootWait();
+    void cancelEndsBootWait();
+    void failureReasons_data();
+    void failureReasons();
+    void lateReplyNamedByNextExchange();
+    void moreBytesWaiting_data();
+    void moreBytesWaiting();
     void openFailureSaysWhy();
     void deviceLoss();
 };
@@ -46,6 +86,194 @@ void TestBoardLink::exchanges()
     QVERIFY(!link.moveServo(60));
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("nie wyslano danych"));
+}
+
+void TestBoardLink::bootWait_data()
+{
+    QTest::addColumn<int>("bootDelayMs");
+    QTest::addColumn<FaultSpec>("fault");
+    QTest::addColumn<int>("bootWaitMs");
+    QTest::addColumn<bool>("greeted");
+    QTest::addColumn<int>("requestsHeard"); // -1: more than one, as many as fit
+    QTest::addColumn<int>("leastMs");
+    QTest::addColumn<int>("mostMs");
+    QTest::addColumn<QString>("reason");
+
+    const QString silent = QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu");
+    QTest::newRow("resetting board, 1.5 s boot")
+        << 1500 << fault(Fault::None) << 2500 << true << 1 << 1500 << 2500 << QString();
+    QTest::newRow("resetting board, no boot wait")
+        << 1500 << fault(Fault::None) << 0 << false << 0 << 0 << 1500 << silent;
+    QTest::newRow("silent board") << 0 << fault(Fault::Silent) << 2500 << false << -1 << 2400
+                                  << 3200 << silent + " w ciagu 2500 ms od otwarcia portu";
+    // A single handshake ends at its empty reply: no further request, no 3 s of them.
+    QTest::newRow("silent board, no boot wait")
+        << 0 << fault(Fault::Silent) << 0 << false << 1 << 500 << 1500 << silent;
+    // A board that answers at all gets the one handshake and its retries.
+    QTest::newRow("retry storm") << 0 << fault(Fault::Retry) << 2500 << false << 5 << 0 << 1500
+                                 << "Powod: plytka prosila o powtorzenie (ST_RETRY) przy kazdej z "
+                                    "5 prob";
+    QTest::newRow("wrong status") << 0 << fixed(protocol::reply(ST_SERVO_OK)) << 2500 << false << 1
+                                  << 0 << 1500 << "Powod: nieoczekiwany status 0x1A zamiast 0x1B";
+}
+
+// A board that resets when its port opens is greeted until it answers, for as
+// long as it has said nothing at all.
+void TestBoardLink::bootWait()
+{
+    QFETCH(int, bootDelayMs);
+    QFETCH(FaultSpec, fault);
+    QFETCH(int, bootWaitMs);
+    QFETCH(bool, greeted);
+    QFETCH(int, requestsHeard);
+    QFETCH(int, leastMs);
+    QFETCH(int, mostMs);
+    QFETCH(QString, reason);
+
+    BoardEmulator board;
+    board.setBootDelay(bootDelayMs);
+    board.setFault(fault);
+    QVERIFY(board.start());
+    BoardLink link;
+    QCOMPARE(link.bootWait(), 2500);
+    link.setBootWait(bootWaitMs);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(link.open(board.portName()).opened);
+    const QVersionNumber version = link.initialise();
+    const qint64 elapsed = timer.elapsed();
+
+    QCOMPARE(!version.isNull(), greeted);
+    QVERIFY2(elapsed >= leastMs && elapsed <= mostMs, qPrintable(QString::number(elapsed)));
+    if (requestsHeard < 0)
+        QVERIFY(initRequests(board) > 1);
+    else
+        QCOMPARE(initRequests(board), requestsHeard);
+    QCOMPARE(link.failureReason(), reason);
+}
+
+void TestBoardLink::cancelEndsBootWait()
+{
+    BoardEmulator board;
+    board.setFault(Fault::Silent);
+    QVERIFY(board.start());
+    BoardLink link;
+    QElapsedTimer timer;
+    link.setCancelCheck([&timer] { return timer.elapsed() > 800; });
+    timer.start();
+    QVERIFY(link.open(board.portName()).opened);
+    QVERIFY(link.initialise().isNull());
+    QVERIFY(link.handshakeCancelled());
+    QVERIFY2(timer.elapsed() < 1300, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestBoardLink::failureReasons_data()
+{
+    QTest::addColumn<FaultSpec>("fault");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("measure: no byte") << fault(Fault::Silent) << int(CMD_MEASURE)
+                                      << "Powod: plytka nie wyslala ani jednego bajtu";
+    QTest::newRow("measure: 6 bytes")
+        << fixed(protocol::measureReply(100, 200).left(6)) << int(CMD_MEASURE)
+        << "Powod: odebrano 6 z 7 bajtow odpowiedzi";
+    QTest::newRow("measure: retry") << fault(Fault::Retry) << int(CMD_MEASURE)
+                                    << "Powod: plytka prosila o powtorzenie (ST_RETRY)";
+    // Whether a measurement's checksum counts is the caller's to say.
+    QTest::newRow("measure: bad checksum")
+        << fault(Fault::BadChecksum) << int(CMD_MEASURE) << QString();
+    QTest::newRow("measure: answered") << fault(Fault::None) << int(CMD_MEASURE) << QString();
+    QTest::newRow("servo: 3 bytes") << fixed(protocol::reply(ST_SERVO_OK).left(3)) << int(CMD_SERVO)
+                                    << "Powod: odebrano 3 z 7 bajtow odpowiedzi";
+    QTest::newRow("servo: checksum wrong every time")
+        << fault(Fault::BadChecksum) << int(CMD_SERVO)
+        << "Powod: zla suma kontrolna przy kazdej z 5 prob";
+    QTest::newRow("servo: good only on the fifth")
+        <<
+        [] {
+            FaultSpec spec = fault(Fault::BadChecksum);
+            spec.count = 4;
+            return spec;
+        }()
+        << int(CMD_SERVO)
+        << "Powod: poprawna odpowiedz dopiero na 5. zapytanie (liczy sie "
+           "najwyzej 4.)";
+    QTest::newRow("servo: answered") << fault(Fault::None) << int(CMD_SERVO) << QString();
+}
+
+// Each failed exchange says what it saw; a good one clears the reason.
+void TestBoardLink::failureReasons()
+{
+    QFETCH(FaultSpec, fault);
+    QFETCH(int, command);
+    QFETCH(QString, reason);
+
+    BoardEmulator board;
+    QVERIFY(board.start());
+    BoardLink link;
+    QVERIFY(link.open(board.portName()).opened);
+    QVERIFY(!link.initialise().isNull());
+    board.setFault(Fault::Silent);
+    QVERIFY(!link.moveServo(10));
+    QVERIFY(!link.failureReason().isEmpty());
+
+    board.setFault(fault);
+    if (command == CMD_MEASURE)
+        link.measure();
+    else
+        link.moveServo(20);
+    QCOMPARE(link.failureReason(), reason);
+}
+
+// A reply that comes after the window is found when the next request clears
+// the input; that exchange names it.
+void TestBoardLink::lateReplyNamedByNextExchange()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    BoardLink link;
+    link.setBootWait(0);
+    QVERIFY(link.open(board.portName()).opened);
+    FaultSpec late = fault(Fault::Late);
+    late.delayMs = 700;
+    board.setFault(late);
+
+    QVERIFY(link.initialise().isNull());
+    QCOMPARE(link.failureReason(), QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu"));
+    QVERIFY(board.waitForReplies(1, 3000));
+    QVERIFY(!link.moveServo(30));
+    QCOMPARE(link.failureReason(),
+             QStringLiteral("Powod: odpowiedz przyszla po czasie (po 600 ms); bajty czekaly "
+                            "dopiero przy nastepnym zapytaniu (7)"));
+}
+
+void TestBoardLink::moreBytesWaiting_data()
+{
+    QTest::addColumn<FaultSpec>("fault");
+    QTest::addColumn<bool>("more");
+
+    FaultSpec stray = fault(Fault::Garbage, CMD_MEASURE);
+    QTest::newRow("reply alone") << fault(Fault::None) << false;
+    QTest::newRow("stray bytes before it") << stray << true;
+    QTest::newRow("reply split") << fault(Fault::Split) << false;
+    QTest::newRow("eight bytes") << fixed(protocol::measureReply(1, 2) + "X") << true;
+}
+
+void TestBoardLink::moreBytesWaiting()
+{
+    QFETCH(FaultSpec, fault);
+    QFETCH(bool, more);
+
+    BoardEmulator board;
+    QVERIFY(board.start());
+    BoardLink link;
+    QVERIFY(link.open(board.portName()).opened);
+    QVERIFY(!link.initialise().isNull());
+    QVERIFY(!link.lastReplyHadMoreBytes());
+    board.setFault(fault);
+    QCOMPARE(link.measure().size(), protocol::ReplySize);
+    QCOMPARE(link.lastReplyHadMoreBytes(), more);
 }
 
 void TestBoardLink::openFailureSaysWhy()

@@ -27,6 +27,8 @@ private slots:
     void exits();
     void portOptionOpensDevice();
     void noRuntimeFolderWarning();
+    void bootWaitOption_data();
+    void bootWaitOption();
     void portNames_data();
     void portNames();
     void demoRuns();
@@ -107,6 +109,11 @@ void TestCli::exits_data()
                                 << "sonarpanel: --port wymaga nazwy urzadzenia\n";
     QTest::newRow("port twice") << QStringList({"--port", "/dev/ttyS0", "--port", "/dev/ttyS1"})
                                 << 2 << "sonarpanel: --port podano wiecej niz raz\n";
+    QTest::newRow("boot wait in seconds")
+        << QStringList({"--boot-wait", "2s"}) << 2
+        << "sonarpanel: --boot-wait przyjmuje liczbe od 0 do 60000, nie \"2s\"\n";
+    QTest::newRow("negative boot wait")
+        << QStringList({"--boot-wait=-1"}) << 2 << "--boot-wait przyjmuje liczbe";
     QTest::newRow("same port twice") << QStringList({"--port=/dev/ttyS0", "--port=/dev/ttyS0"}) << 2
                                      << "--port podano wiecej niz raz\n";
 }
@@ -164,6 +171,33 @@ void TestCli::noRuntimeFolderWarning()
     QVERIFY(process->waitForFinished());
     const QString printed = process->readAllStandardError();
     QVERIFY2(!printed.contains("XDG_RUNTIME_DIR"), qPrintable(printed));
+}
+
+void TestCli::bootWaitOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("greetings"); // within the first 1.5 s
+
+    QTest::newRow("greeted again by default") << QStringList() << 2;
+    QTest::newRow("--boot-wait 0 greets once") << QStringList({"--boot-wait", "0"}) << 1;
+}
+
+// A board silent since the port opened is greeted again, unless told not to.
+void TestCli::bootWaitOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, greetings);
+
+    BoardEmulator board;
+    board.setFault(BoardEmulator::Fault::Silent);
+    QVERIFY(board.start());
+    QProcess *process = start(QStringList({"--port", board.portName()}) + arguments, this);
+    QVERIFY(board.waitForRequests(1, 10000));
+    board.waitForRequests(greetings + 1, 1500);
+    QCOMPARE(board.requests().size() >= 2, greetings >= 2);
+    process->terminate();
+    QVERIFY(process->waitForFinished(5000));
+    QCOMPARE(process->exitCode(), 0);
 }
 
 // The name given to --port, as a link in the working folder to the board or

@@ -28,6 +28,7 @@ class TestLink : public QObject
 private slots:
     void handshake_data();
     void handshake();
+    void resettingBoardIsGreeted();
     void promptEntryOpensNothing();
     void choosingCurrentEntryRunsNothing();
     void secondDeviceReplacesFirst();
@@ -56,20 +57,29 @@ void TestLink::handshake_data()
     QTest::addColumn<int>("major");
     QTest::addColumn<int>("minor");
     QTest::addColumn<int>("requests");
-    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QStringList>("lastLines");
 
     const QString failed = QStringLiteral("Podlacz urzadzenie");
-    const QString ok = QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1");
-    QTest::newRow("board answers") << fault(Fault::None) << 1 << 12 << 1 << ok.arg("1.12");
-    QTest::newRow("unsigned version") << fault(Fault::None) << 200 << 7 << 1 << ok.arg("200.7");
-    QTest::newRow("no board") << fault(Fault::Silent) << 1 << 0 << 1 << failed;
-    QTest::newRow("retry storm") << fault(Fault::Retry) << 1 << 0 << 5 << failed;
-    QTest::newRow("retry twice") << fault(Fault::Retry, 2) << 1 << 0 << 3 << ok.arg("1.0");
-    QTest::newRow("4 bad checksums") << fault(Fault::BadChecksum, 4) << 1 << 0 << 5 << failed;
-    QTest::newRow("3 bad checksums")
-        << fault(Fault::BadChecksum, 3) << 1 << 0 << 4 << ok.arg("1.0");
+    const QStringList ok = {QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1")};
+    const QStringList okAt10 = {ok.first().arg("1.0")};
+    QTest::newRow("board answers")
+        << fault(Fault::None) << 1 << 12 << 1 << QStringList{ok.first().arg("1.12")};
+    QTest::newRow("unsigned version")
+        << fault(Fault::None) << 200 << 7 << 1 << QStringList{ok.first().arg("200.7")};
+    QTest::newRow("no board") << fault(Fault::Silent) << 1 << 0 << 1
+                              << QStringList{failed, "Powod: plytka nie wyslala ani jednego bajtu"};
+    QTest::newRow("retry storm")
+        << fault(Fault::Retry) << 1 << 0 << 5
+        << QStringList{failed, "Powod: plytka prosila o powtorzenie (ST_RETRY) przy kazdej z 5 "
+                               "prob"};
+    QTest::newRow("retry twice") << fault(Fault::Retry, 2) << 1 << 0 << 3 << okAt10;
+    QTest::newRow("4 bad checksums")
+        << fault(Fault::BadChecksum, 4) << 1 << 0 << 5
+        << QStringList{failed, "Powod: poprawna odpowiedz dopiero na 5. zapytanie (liczy sie "
+                               "najwyzej 4.)"};
+    QTest::newRow("3 bad checksums") << fault(Fault::BadChecksum, 3) << 1 << 0 << 4 << okAt10;
     // Three bytes, a pause longer than one read attempt, then the other four.
-    QTest::newRow("split reply") << fault(Fault::Split) << 1 << 0 << 1 << ok.arg("1.0");
+    QTest::newRow("split reply") << fault(Fault::Split) << 1 << 0 << 1 << okAt10;
 }
 
 void TestLink::handshake()
@@ -78,18 +88,37 @@ void TestLink::handshake()
     QFETCH(int, major);
     QFETCH(int, minor);
     QFETCH(int, requests);
-    QFETCH(QString, lastLine);
+    QFETCH(QStringList, lastLines);
 
     BoardEmulator board;
     QVERIFY2(board.start(), qPrintable(board.errorString()));
     board.setFirmwareVersion(major, minor);
     board.setFault(fault);
     MainWindowImpl window;
+    // The single handshake, its requests counted; a board silent since the
+    // open would be greeted again for a while.
+    window.boardLink()->setBootWait(0);
     rig::choose(window, board);
 
-    QCOMPARE(rig::logLines(window), QStringList({board.portName(), " ", "Port otwarty", lastLine}));
+    QCOMPARE(rig::logLines(window),
+             QStringList({board.portName(), " ", "Port otwarty"}) + lastLines);
     QCOMPARE(rig::status(window), QStringLiteral("Port otwarty"));
     QCOMPARE(board.requests(), QList<QByteArray>(requests, QByteArray::fromHex("550B0023")));
+}
+
+// A board that resets when its port opens answers the first greeting it hears.
+void TestLink::resettingBoardIsGreeted()
+{
+    BoardEmulator board;
+    board.setBootDelay(1500);
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    rig::choose(window, board);
+
+    QCOMPARE(rig::logLines(window),
+             QStringList({board.portName(), " ", "Port otwarty",
+                          "Inicjacja powiodla sie, wersja oprogramowania: 1.0"}));
+    QCOMPARE(board.requests(), QList<QByteArray>({protocol::request(CMD_INIT, 0)}));
 }
 
 void TestLink::promptEntryOpensNothing()
@@ -206,8 +235,11 @@ void TestLink::lateReplyIsNotTakenByNextExchange()
     QVERIFY(board.start());
     board.setFault(fault(Fault::Late, 1));
     MainWindowImpl window;
+    // Greeted again, the board would be taken by the late reply.
+    window.boardLink()->setBootWait(0);
     rig::choose(window, board);
-    QCOMPARE(rig::logLines(window).last(), QStringLiteral("Podlacz urzadzenie"));
+    QCOMPARE(rig::logLines(window).mid(3),
+             QStringList({"Podlacz urzadzenie", "Powod: plytka nie wyslala ani jednego bajtu"}));
 
     // The handshake's reply reaches the line after the window gave up on it.
     QVERIFY(board.waitForReplies(1, 3000));

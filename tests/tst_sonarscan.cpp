@@ -9,6 +9,7 @@
 #include "sweeppath.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -122,6 +123,8 @@ private slots:
     void pngMatchesWindow();
     void exitStatus_data();
     void exitStatus();
+    void bootWait_data();
+    void bootWait();
     void csvInPlace_data();
     void csvInPlace();
     void readerLeavesPipe();
@@ -424,6 +427,84 @@ void tst_Sonarscan::exitStatus()
     }
     QVERIFY2(run.err.contains(QStringLiteral(" po %1 z 361 strzalow").arg(rows.size())),
              qPrintable(run.err));
+}
+
+void tst_Sonarscan::bootWait_data()
+{
+    QTest::addColumn<int>("bootDelayMs");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("signal"); // sent once the board has been greeted twice
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("mostMs"); // from the start, or from the signal
+    QTest::addColumn<QString>("message");
+
+    const QString silent = QStringLiteral("sonarscan: Powod: plytka nie wyslala ani jednego bajtu");
+    QTest::newRow("board booting 1.5 s")
+        << 1500 << false << QStringList() << 0 << 0 << 10000 << QString();
+    QTest::newRow("silent board") << 0 << true << QStringList() << 0 << 1 << 3200
+                                  << silent + " w ciagu 2500 ms od otwarcia portu\n";
+    QTest::newRow("silent board, --boot-wait 0")
+        << 0 << true << QStringList{"--boot-wait", "0"} << 0 << 1 << 1500 << silent + "\n";
+    QTest::newRow("board booting 1.5 s, --boot-wait 0")
+        << 1500 << false << QStringList{"--boot-wait", "0"} << 0 << 1 << 1500 << silent + "\n";
+    QTest::newRow("SIGINT in the wait") << 0 << true << QStringList() << SIGINT << 130 << 500
+                                        << "sonarscan: przerwano po 0 z 1 strzalow\n";
+    QTest::newRow("SIGTERM in the wait") << 0 << true << QStringList() << SIGTERM << 143 << 500
+                                         << "sonarscan: przerwano po 0 z 1 strzalow\n";
+}
+
+// A board that resets when its port opens is greeted until it answers, and
+// only for a board that has said nothing; a stop signal ends the wait at once.
+void tst_Sonarscan::bootWait()
+{
+    QFETCH(int, bootDelayMs);
+    QFETCH(bool, silent);
+    QFETCH(QStringList, options);
+    QFETCH(int, signal);
+    QFETCH(int, code);
+    QFETCH(int, mostMs);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csv = dir.filePath("room.csv");
+    const QByteArray earlier = "an earlier recording\n";
+    {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    BoardEmulator board;
+    board.setScene(Scene::defaultRoom());
+    board.setBootDelay(bootDelayMs);
+    if (silent)
+        board.setFault(BoardEmulator::Fault::Silent);
+    QVERIFY(board.start());
+    QElapsedTimer timer;
+    timer.start();
+    QProcess *process = startScan(
+        QStringList{"--port", board.portName(), "--shots", "1", "--csv", csv} + options, this);
+    if (signal != 0) {
+        QVERIFY(board.waitForRequests(2, 10000));
+        QCOMPARE(::kill(process->processId(), signal), 0);
+        timer.restart();
+    }
+    const Run run = finish(process);
+    QVERIFY2(timer.elapsed() <= mostMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(run.code, code);
+    QVERIFY2(message.isEmpty() ? !run.err.contains("sonarscan:") : run.err.endsWith(message),
+             qPrintable(run.err));
+    if (code != 0) {
+        QCOMPARE(contents(csv), earlier);
+        return;
+    }
+    // Greeted once it could hear: the greetings it slept through were not heard.
+    int greetings = 0;
+    for (const QByteArray &request : board.requests())
+        greetings += request == protocol::request(CMD_INIT, 0);
+    QCOMPARE(greetings, 1);
+    QVERIFY(contents(csv).contains("# firmware 1.0"));
 }
 
 enum class Target { Fifo, FifoNobodyReads, Link, DeviceFull, ClosedOutput };

@@ -32,7 +32,13 @@ Application::Application(QObject *parent)
                        QStringLiteral("Zapisuje nagrania w folderze FOLDER (domyslnie "
                                       "Dokumenty/sonarpanel)."),
                        QStringLiteral("FOLDER")),
-      noRecordOption(QStringLiteral("no-record"), QStringLiteral("Nie zapisuje nagran."))
+      noRecordOption(QStringLiteral("no-record"), QStringLiteral("Nie zapisuje nagran.")),
+      bootWaitOption(QStringLiteral("boot-wait"),
+                     QStringLiteral("Plytke, ktora od otwarcia portu nie wyslala ani bajtu (jak "
+                                    "plytka resetowana przy otwarciu), pyta ponownie przez MS ms "
+                                    "od otwarcia, 0..60000 (domyslnie 2500); 0 to jedno "
+                                    "zapytanie."),
+                     QStringLiteral("MS"))
 {
     QCoreApplication::setApplicationName(QStringLiteral("sonarpanel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
@@ -45,6 +51,7 @@ Application::Application(QObject *parent)
     parser.addOption(openOption);
     parser.addOption(recordingsOption);
     parser.addOption(noRecordOption);
+    parser.addOption(bootWaitOption);
 }
 
 Application::~Application()
@@ -85,6 +92,7 @@ bool Application::start(const QStringList &arguments)
                                     QStringLiteral("sonarpanel"), QStringLiteral("sonarpanel"));
     mainWindow = std::make_unique<MainWindowImpl>();
     WindowSettings(settings.get()).restore(mainWindow.get());
+    mainWindow->boardLink()->setBootWait(bootWaitMs);
     setUpRecording();
     if (demoBoard)
         mainWindow->setDemoDevice(demoBoard->portName());
@@ -107,6 +115,9 @@ bool Application::start(const QStringList &arguments)
     }
     signalWatcher = std::make_unique<SignalWatcher>();
     connect(signalWatcher.get(), &SignalWatcher::received, this, &Application::shutDown);
+    // A stop during the wait for a booting board is heard at once.
+    mainWindow->boardLink()->setCancelCheck(
+        [watcher = signalWatcher.get()] { return watcher->pendingSignal() != 0; });
     return true;
 }
 
@@ -148,6 +159,15 @@ bool Application::readCommandLine(const QStringList &arguments)
         if (parser.isSet(*option) && values.first().isEmpty())
             return refuse(2, QStringLiteral("--%1 wymaga nazwy").arg(name));
     }
+    const QStringList bootWaits = parser.values(bootWaitOption);
+    if (bootWaits.size() > 1)
+        return refuse(2, QStringLiteral("--boot-wait podano wiecej niz raz"));
+    bool ok = true;
+    if (parser.isSet(bootWaitOption))
+        bootWaitMs = bootWaits.first().toInt(&ok);
+    if (!ok || bootWaitMs < 0 || bootWaitMs > 60000)
+        return refuse(2, QStringLiteral("--boot-wait przyjmuje liczbe od 0 do 60000, nie \"%1\"")
+                             .arg(bootWaits.first().left(40)));
     recording = parser.value(openOption);
     recordingsFolder = parser.isSet(recordingsOption)
                            ? QFileInfo(parser.value(recordingsOption)).absoluteFilePath()

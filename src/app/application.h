@@ -60,10 +60,12 @@ private:
     const QCommandLineOption openOption;
     const QCommandLineOption recordingsOption;
     const QCommandLineOption noRecordOption;
+    const QCommandLineOption bootWaitOption;
     QString device;
     QString deviceDescription; // the port list's tooltip for the device
     QString recording;         // --open
     QString recordingsFolder;
+    int bootWaitMs = 2500;
     int status = 0;
     std::unique_ptr<QSettings> settings;
     // Declared before the window so that the board outlives the port talking to it.

@@ -5,12 +5,16 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <sys/ioctl.h>
+
 namespace {
 
 constexpr int MaxRequests = 5;   // requests in one acknowledged exchange
 constexpr int ReadAttempts = 20; // read attempts for one reply
 constexpr int ReadTimeoutMs = 30;
 constexpr int InputLimit = 4096; // bytes held from the line at any time
+constexpr int ReplyWindowMs = ReadAttempts * ReadTimeoutMs;
 
 } // namespace
 
@@ -55,10 +59,18 @@ BoardLink::OpenResult BoardLink::open(const QString &device)
 
 BoardLink::OpenResult BoardLink::open()
 {
+    const bool wasOpen = port->isOpen();
     port->open(QIODevice::ReadWrite);
     OpenResult result;
     // An already open port refuses a second open but is as good as opened.
     result.opened = port->isOpen();
+    if (result.opened && !wasOpen) {
+        sinceOpen.start();
+        requestSent = false;
+        heard = false;
+        unaskedBytes = 0;
+        reason.clear();
+    }
     if (result.opened)
         return result;
     result.device = deviceFile();
@@ -123,8 +135,30 @@ void BoardLink::handlePortError(QSerialPort::SerialPortError error)
 // held, it would stall the line at the buffer's limit.
 void BoardLink::discardUnasked()
 {
-    if (!awaitingReply && port->isOpen())
-        port->clear(QSerialPort::Input);
+    if (awaitingReply || !port->isOpen())
+        return;
+    if (requestSent)
+        unaskedBytes += port->bytesAvailable();
+    port->clear(QSerialPort::Input);
+}
+
+// Bytes read from the device but not taken, and those the system still holds.
+qint64 BoardLink::waitingBytes() const
+{
+    int held = 0;
+    if (port->handle() < 0 || ::ioctl(port->handle(), FIONREAD, &held) < 0)
+        held = 0;
+    return port->bytesAvailable() + held;
+}
+
+void BoardLink::setBootWait(int ms)
+{
+    bootWaitMs = qMax(0, ms);
+}
+
+void BoardLink::setCancelCheck(std::function<bool()> check)
+{
+    cancelCheck = std::move(check);
 }
 
 void BoardLink::send(unsigned char command, unsigned char argument)
@@ -135,53 +169,164 @@ void BoardLink::send(unsigned char command, unsigned char argument)
         return;
     }
     awaitingReply = true;
+    lastAttempt = Attempt{};
     // Whatever is waiting now answers an earlier request that was given up on;
-    // left in place it would be taken as the reply to this one.
+    // left in place it would be taken as the reply to this one. Counted, it
+    // tells a board that answers late from one that does not answer.
+    if (requestSent)
+        lastAttempt.lateBytes = unaskedBytes + waitingBytes();
+    heard = heard || lastAttempt.lateBytes > 0;
+    unaskedBytes = 0;
     port->clear(QSerialPort::Input);
+    requestSent = true;
     if (port->write(txFrame) != txFrame.size() || !port->flush())
         emit message(QStringLiteral("nie wyslano danych"));
 }
 
 QByteArray BoardLink::receive()
 {
+    return receiveUntil(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+// The deadline and the cancel check bound only the greetings of the boot wait.
+QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
+{
     // Bytes are gathered across attempts: a reply may reach us in pieces.
     QByteArray reply;
     for (int attempt = 0;
          attempt < ReadAttempts && reply.size() < protocol::ReplySize && port->isOpen();
          ++attempt) {
+        if (!deadline.isForever() && (deadline.hasExpired() || (cancelCheck && cancelCheck()))) {
+            cancelled = !deadline.hasExpired();
+            break;
+        }
+        const qint64 left = deadline.isForever() ? ReadTimeoutMs : deadline.remainingTime();
         if (port->bytesAvailable() == 0)
-            port->waitForReadyRead(ReadTimeoutMs);
+            port->waitForReadyRead(int(qMin<qint64>(ReadTimeoutMs, left)));
         // The wait may have found the device gone and closed the port.
         if (!port->isOpen())
             break;
         reply += port->read(protocol::ReplySize - reply.size());
     }
     awaitingReply = false;
+    moreBytes = reply.size() == protocol::ReplySize && waitingBytes() > 0;
+    heard = heard || !reply.isEmpty();
+    lastAttempt.size = int(reply.size());
+    lastAttempt.checksumOk = reply.size() == protocol::ReplySize && protocol::checksumOk(reply);
+    lastAttempt.status = protocol::status(reply);
+    reason = describe({lastAttempt}, 0);
     return reply;
 }
 
 bool BoardLink::acknowledgedExchange(unsigned char command, unsigned char argument,
                                      unsigned char successStatus, QByteArray *reply)
 {
+    return exchange(command, argument, successStatus, reply,
+                    QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+bool BoardLink::exchange(unsigned char command, unsigned char argument, unsigned char successStatus,
+                         QByteArray *reply, const QDeadlineTimer &deadline)
+{
+    QList<Attempt> attempts;
     int requestsLeft = MaxRequests;
     bool checksumOk = false;
     unsigned char status = 0;
     do {
         --requestsLeft;
         send(command, argument);
-        *reply = receive();
+        *reply = receiveUntil(deadline);
+        attempts << lastAttempt;
         checksumOk = protocol::checksumOk(*reply);
         status = protocol::status(*reply);
     } while ((!checksumOk || status == ST_RETRY) && requestsLeft > 0 && !reply->isEmpty());
-    return status == successStatus && checksumOk && requestsLeft > 0;
+    const bool succeeded = status == successStatus && checksumOk && requestsLeft > 0;
+    reason = succeeded ? QString() : describe(attempts, successStatus);
+    return succeeded;
+}
+
+// Nothing at all from the board since the port opened, and the boot wait not over.
+bool BoardLink::stillBooting() const
+{
+    return port->isOpen() && !heard && sinceOpen.isValid() && sinceOpen.elapsed() < bootWaitMs;
 }
 
 QVersionNumber BoardLink::initialise()
 {
+    cancelled = false;
     QByteArray reply;
-    if (!acknowledgedExchange(CMD_INIT, 0, ST_INIT_OK, &reply))
-        return {};
-    return QVersionNumber(protocol::versionMajor(reply), protocol::versionMinor(reply));
+    bool greeted = acknowledgedExchange(CMD_INIT, 0, ST_INIT_OK, &reply);
+    int greetings = 1;
+    while (!greeted && stillBooting()) {
+        if (cancelCheck && cancelCheck()) {
+            cancelled = true;
+            break;
+        }
+        greeted = exchange(CMD_INIT, 0, ST_INIT_OK, &reply,
+                           QDeadlineTimer(bootWaitMs - sinceOpen.elapsed()));
+        ++greetings;
+        if (cancelled)
+            break;
+    }
+    if (greeted)
+        return QVersionNumber(protocol::versionMajor(reply), protocol::versionMinor(reply));
+    if (cancelled)
+        reason = QStringLiteral("Powod: przerwano");
+    else if (greetings > 1 && !heard)
+        reason = QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu w ciagu %1 ms od "
+                                "otwarcia portu")
+                     .arg(bootWaitMs);
+    return {};
+}
+
+// What the attempts of a failed exchange saw; a success status of 0 is a
+// measurement's, which only a short reply or ST_RETRY fails.
+QString BoardLink::describe(const QList<Attempt> &attempts, unsigned char successStatus)
+{
+    const auto every = [&](auto test) {
+        return std::all_of(attempts.begin(), attempts.end(), test);
+    };
+    const auto retry = [](const Attempt &a) { return a.checksumOk && a.status == ST_RETRY; };
+    const auto corrupt = [](const Attempt &a) {
+        return a.size == protocol::ReplySize && !a.checksumOk;
+    };
+    const Attempt &last = attempts.last();
+    const QString line = QStringLiteral("Powod: ");
+    if (last.size == 0 && last.lateBytes > 0)
+        return line + QStringLiteral("odpowiedz przyszla po czasie (po %1 ms); bajty czekaly "
+                                     "dopiero przy nastepnym zapytaniu (%2)")
+                          .arg(ReplyWindowMs)
+                          .arg(last.lateBytes);
+    if (last.size == 0)
+        return line + QStringLiteral("plytka nie wyslala ani jednego bajtu");
+    if (last.size < protocol::ReplySize)
+        return line + QStringLiteral("odebrano %1 z 7 bajtow odpowiedzi").arg(last.size);
+    if (attempts.size() > 1 && every(corrupt))
+        return line +
+               QStringLiteral("zla suma kontrolna przy kazdej z %1 prob").arg(attempts.size());
+    if (attempts.size() > 1 && every(retry))
+        return line + QStringLiteral("plytka prosila o powtorzenie (ST_RETRY) przy kazdej z %1 "
+                                     "prob")
+                          .arg(attempts.size());
+    if (retry(last))
+        return line + QStringLiteral("plytka prosila o powtorzenie (ST_RETRY)");
+    if (successStatus == 0)
+        return QString();
+    if (corrupt(last))
+        return line + QStringLiteral("zla suma kontrolna");
+    const auto hex = [](unsigned char byte) {
+        return QStringLiteral("0x%1")
+            .arg(byte, 2, 16, QLatin1Char('0'))
+            .toUpper()
+            .replace(1, 1, 'x');
+    };
+    if (last.status != successStatus)
+        return line + QStringLiteral("nieoczekiwany status %1 zamiast %2")
+                          .arg(hex(last.status), hex(successStatus));
+    return line + QStringLiteral("poprawna odpowiedz dopiero na %1. zapytanie (liczy sie najwyzej "
+                                 "%2.)")
+                      .arg(attempts.size())
+                      .arg(MaxRequests - 1);
 }
 
 bool BoardLink::moveServo(unsigned char angle)

@@ -3,11 +3,15 @@
 #define BOARDLINK_H
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
 #include <QVersionNumber>
+
+#include <functional>
 
 // The serial line to a sonar controller board and the exchanges spoken over
 // it. Every exchange is synchronous: it returns when the reply is in or the
@@ -55,14 +59,33 @@ public:
     bool acknowledgedExchange(unsigned char command, unsigned char argument,
                               unsigned char successStatus, QByteArray *reply);
 
-    // The handshake; the board's firmware version, or a null version when it did not answer.
+    // The handshake; the board's firmware version, or a null version when it
+    // did not answer. A board that has sent nothing at all since the port
+    // opened, as one still in its bootloader after the open reset it, is
+    // greeted again until the boot wait has passed since the open.
     QVersionNumber initialise();
+    // Milliseconds from the open in which a silent board is greeted again;
+    // 0 greets it once. 2500 unless set.
+    void setBootWait(int ms);
+    int bootWait() const { return bootWaitMs; }
+    // Asked between the greetings of the boot wait: true ends the wait at once
+    // (a stop signal, say).
+    void setCancelCheck(std::function<bool()> check);
+    // Whether the last handshake ended because the cancel check said so.
+    bool handshakeCancelled() const { return cancelled; }
     bool moveServo(unsigned char angle);
     // The raw reply to a measurement request, unexamined.
     QByteArray measure();
 
     // The last request frame written, or being written, to the board.
     const QByteArray &lastRequest() const { return txFrame; }
+    // Why the last exchange failed, as a line for the user ("Powod: ...");
+    // empty when it succeeded. A measurement fails when it brings fewer than
+    // seven bytes or the board asks for it again.
+    QString failureReason() const { return reason; }
+    // Whether, in the last exchange, more bytes were already waiting when the
+    // seventh byte of the reply was read.
+    bool lastReplyHadMoreBytes() const { return moreBytes; }
 
 signals:
     void message(const QString &text);
@@ -74,11 +97,37 @@ private slots:
     void discardUnasked();
 
 private:
+    // What one request of an exchange got.
+    struct Attempt
+    {
+        int size = 0;
+        bool checksumOk = false;
+        unsigned char status = 0;
+        qint64 lateBytes = 0; // arrived after the window before this request
+    };
+
     void applyLineSettings();
+    QByteArray receiveUntil(const QDeadlineTimer &deadline);
+    bool exchange(unsigned char command, unsigned char argument, unsigned char successStatus,
+                  QByteArray *reply, const QDeadlineTimer &deadline);
+    bool stillBooting() const;
+    qint64 waitingBytes() const;
+    static QString describe(const QList<Attempt> &attempts, unsigned char successStatus);
 
     QSerialPort *port = nullptr;
     QByteArray txFrame;
     bool awaitingReply = false;
+
+    int bootWaitMs = 2500;
+    std::function<bool()> cancelCheck;
+    bool cancelled = false;
+    QElapsedTimer sinceOpen;
+    bool requestSent = false; // on this opening of the port
+    bool heard = false;       // any reply byte on this opening
+    qint64 unaskedBytes = 0;  // dropped since the last reply was read
+    Attempt lastAttempt;
+    QString reason;
+    bool moreBytes = false;
 };
 
 #endif // BOARDLINK_H

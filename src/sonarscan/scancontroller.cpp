@@ -26,6 +26,8 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
         shoot();
     });
     connect(&link, &BoardLink::message, this, &ScanController::say);
+    link.setBootWait(settings.bootWaitMs);
+    link.setCancelCheck([this] { return pendingSignal() != 0; });
     if (!settings.pngFile.isEmpty())
         picture = std::make_unique<ScanPicture>(settings);
 }
@@ -90,9 +92,15 @@ bool ScanController::openDevice(const QString &device)
         return false;
     }
     const QVersionNumber firmware = link.initialise();
+    if (link.handshakeCancelled()) {
+        status = 128 + pendingSignal();
+        say(QStringLiteral("przerwano po 0 z %1 strzalow").arg(settings.totalShots()));
+        return false;
+    }
     if (firmware.isNull()) {
         status = DeviceFailed;
         say(QStringLiteral("%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie").arg(device));
+        say(link.failureReason());
         return false;
     }
     RecordingMetadata metadata;

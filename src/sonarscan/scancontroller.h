@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 class ScanPicture;
@@ -47,6 +48,9 @@ public:
     // A stop signal: the scan ends after the shot in hand, the servo where it is.
     void interrupt(int signalNumber);
     int exitCode() const { return status; }
+    // Tells the number of a stop signal caught but not yet delivered, or 0:
+    // it ends the wait for a booting board at once.
+    void setPendingSignal(std::function<int()> check) { pendingSignal = std::move(check); }
 
 signals:
     void finished(int exitCode);
@@ -62,6 +66,7 @@ private:
     QString csvFault() const;
 
     ScanSettings settings;
+    std::function<int()> pendingSignal = [] { return 0; };
     // Declared before the link so that the board outlives the port talking to it.
     BoardEmulator demoBoard;
     BoardLink link;

@@ -78,6 +78,11 @@ void ScanOptions::addOptions()
          "Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
          "z ffmpeg.",
          "KATALOG"},
+        {"boot-wait",
+         "Plytke, ktora od otwarcia portu nie wyslala ani bajtu (jak plytka resetowana przy "
+         "otwarciu), pyta ponownie przez MS ms od otwarcia, 0..60000 (domyslnie 2500); 0 to "
+         "jedno zapytanie.",
+         "MS"},
     });
 }
 
@@ -93,7 +98,7 @@ bool ScanOptions::parse(const QStringList &arguments)
         return refuse(
             QStringLiteral("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
     for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "csv", "png",
-                             "from", "upto", "frames"}) {
+                             "from", "upto", "frames", "boot-wait"}) {
         if (parser.values(name).size() > 1)
             return refuse(QStringLiteral("--%1 podano wiecej niz raz").arg(name));
     }
@@ -108,7 +113,8 @@ bool ScanOptions::parse(const QStringList &arguments)
             return refuse(QStringLiteral("--%1 dziala tylko z --from").arg(name));
     }
     return readDevice() && readShots() && readOutputs() &&
-           readNumber("interval", 0, 60000, &values.intervalMs);
+           readNumber("interval", 0, 60000, &values.intervalMs) &&
+           readNumber("boot-wait", 0, 60000, &values.bootWaitMs);
 }
 
 bool ScanOptions::readDevice()

@@ -60,6 +60,14 @@ SignalWatcher::~SignalWatcher()
     wakeFds[0] = wakeFds[1] = -1;
 }
 
+int SignalWatcher::pendingSignal() const
+{
+    unsigned char number = 0;
+    if (wakeFds[0] < 0 || ::recv(wakeFds[0], &number, 1, MSG_PEEK | MSG_DONTWAIT) != 1)
+        return 0;
+    return number;
+}
+
 void SignalWatcher::readPending()
 {
     unsigned char numbers[16];

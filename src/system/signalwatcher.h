@@ -22,6 +22,10 @@ public:
                            QObject *parent = nullptr);
     ~SignalWatcher() override;
 
+    // The first signal caught but not yet delivered by received(), or 0; for
+    // code that holds up the event loop and must not hold up a stop.
+    int pendingSignal() const;
+
 signals:
     void received(int signalNumber);
 

@@ -233,8 +233,10 @@ void MainWindowImpl::reportPortOpened()
     // An opened recording stays in the title until the first live shot.
     if (openedRecording.isEmpty())
         showTitle(link->deviceFile());
-    if (!inicjuj())
+    if (!inicjuj()) {
         log(QStringLiteral("Podlacz urzadzenie"));
+        log(link->failureReason());
+    }
 }
 
 void MainWindowImpl::closePort()

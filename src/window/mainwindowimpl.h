@@ -45,6 +45,8 @@ public:
 
     // The last request frame written, or being written, to the board.
     const QByteArray &lastRequest() const { return link->lastRequest(); }
+    // The window's line to the board, for settings made before a port opens.
+    BoardLink *boardLink() const { return link; }
     void setSaveFileDialog(SaveFileDialog dialog);
     void setOpenFileDialog(OpenFileDialog dialog);
     void setUrlOpener(UrlOpener opener);
