@@ -4,9 +4,12 @@
 #include "protocol.h"
 #include "scene.h"
 #include "viewscale.h"
+#include "wiretrace.h"
 
 #include <QByteArrayView>
+#include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -33,8 +36,9 @@ struct BoardEmulator::Private
     bool fail(const char *call);
 
     void serve();
-    void reboot(QByteArray &pending);
-    bool takeRequests(QByteArray &pending);
+    void deviceOpened(QByteArray &pending);
+    QList<QByteArray> takeRequests(QByteArray &pending);
+    void traceRead(QByteArrayView chunk, const QList<QByteArray> &requests, bool deaf);
     bool answer(const QByteArray &request);
     QByteArray execute(const QByteArray &request);
     int noisy(int raw);
@@ -74,6 +78,7 @@ struct BoardEmulator::Private
     RangeModel rangeModel = [](int) { return std::pair(5000, 5000); };
     FaultSpec fault;
     int faultSeen = 0; // replies the current fault has applied to
+    WireTrace *trace = nullptr;
     int bootDelayMs = 0;
     double noiseCounts = 0;
     QList<QByteArray> requests;
@@ -210,7 +215,7 @@ void BoardEmulator::Private::serve()
             break;
         // Heard before the bytes: the program opens the device before it writes.
         if (fds[1].revents != 0)
-            reboot(pending);
+            deviceOpened(pending);
         if (fds[2].revents == 0)
             continue;
         const ssize_t n = ::read(master, chunk, sizeof chunk);
@@ -218,26 +223,51 @@ void BoardEmulator::Private::serve()
             continue;
         if (n <= 0)
             break;
-        if (std::chrono::steady_clock::now() < bootEnds)
+        const QByteArrayView bytes(chunk, n);
+        if (std::chrono::steady_clock::now() < bootEnds) {
+            traceRead(bytes, {}, true);
             continue;
-        pending.append(chunk, n);
-        if (!takeRequests(pending))
+        }
+        pending.append(bytes);
+        const QList<QByteArray> requests = takeRequests(pending);
+        traceRead(bytes, requests, false);
+        if (!std::all_of(requests.begin(), requests.end(),
+                         [this](const QByteArray &request) { return answer(request); }))
             break;
     }
     serving = false;
 }
 
+void BoardEmulator::Private::traceRead(QByteArrayView chunk, const QList<QByteArray> &requests,
+                                       bool deaf)
+{
+    std::unique_lock lock(mutex);
+    WireTrace *const to = trace;
+    lock.unlock();
+    if (!to)
+        return;
+    QStringList verdicts;
+    for (const QByteArray &request : requests)
+        verdicts << protocol::describeRequest(request);
+    to->read(chunk, deaf ? QStringLiteral("nie slyszane, plytka sie uruchamia")
+                         : verdicts.join(QStringLiteral("; ")));
+}
+
 // An open of the device restarts a board with a boot delay: what it had heard
 // of a request is gone, and it hears nothing until it has booted.
-void BoardEmulator::Private::reboot(QByteArray &pending)
+void BoardEmulator::Private::deviceOpened(QByteArray &pending)
 {
     char events[4096];
     while (::read(opens, events, sizeof events) > 0) {
     }
     int delayMs = 0;
+    WireTrace *to = nullptr;
     {
         std::lock_guard lock(mutex);
         delayMs = bootDelayMs;
+        to = trace;
+        if (to)
+            to->opened(portName);
     }
     if (delayMs <= 0)
         return;
@@ -247,17 +277,16 @@ void BoardEmulator::Private::reboot(QByteArray &pending)
 
 // Like the board, it hunts for the start byte and treats the next four bytes
 // as a request whatever they hold.
-bool BoardEmulator::Private::takeRequests(QByteArray &pending)
+QList<QByteArray> BoardEmulator::Private::takeRequests(QByteArray &pending)
 {
+    QList<QByteArray> taken;
     for (;;) {
         const qsizetype start = pending.indexOf(char(FRAME_START));
         pending.remove(0, start < 0 ? pending.size() : start);
         if (pending.size() < protocol::RequestSize)
-            return true;
-        const QByteArray request = pending.left(protocol::RequestSize);
+            return taken;
+        taken << pending.left(protocol::RequestSize);
         pending.remove(0, protocol::RequestSize);
-        if (!answer(request))
-            return false;
     }
 }
 
@@ -393,6 +422,11 @@ void BoardEmulator::Private::countReply()
 bool BoardEmulator::Private::writeAll(QByteArrayView bytes)
 {
     std::lock_guard lock(writeMutex);
+    {
+        std::lock_guard traceLock(mutex);
+        if (trace && master >= 0)
+            trace->wrote(bytes, protocol::describeReply(bytes.toByteArray()));
+    }
     while (master >= 0 && !bytes.isEmpty()) {
         const ssize_t n = ::write(master, bytes.data(), size_t(bytes.size()));
         if (n > 0)
@@ -496,6 +530,12 @@ void BoardEmulator::setBootDelay(int ms)
 {
     std::lock_guard lock(d->mutex);
     d->bootDelayMs = ms;
+}
+
+void BoardEmulator::setTrace(WireTrace *trace)
+{
+    std::lock_guard lock(d->mutex);
+    d->trace = trace;
 }
 
 void BoardEmulator::setRangeNoise(double spreadMm)

@@ -11,6 +11,7 @@
 #include <utility>
 
 class Scene;
+class WireTrace;
 
 // A sonar controller board on a pseudo-terminal. The program under test opens
 // portName() like any serial device; the emulator answers each 4-byte request
@@ -88,6 +89,9 @@ public:
     void setRangeNoise(double spreadMm);
     // Makes the noise and the random drops repeat from run to run.
     void setSeed(quint32 seed);
+    // Every byte on the line goes to this trace, which must outlive the board
+    // or be taken away first; nullptr: none.
+    void setTrace(WireTrace *trace);
 
     // Writes bytes to the line at once, unasked.
     void inject(const QByteArray &bytes);

@@ -7,6 +7,7 @@
 #include "scene.h"
 #include "signalwatcher.h"
 #include "version.h"
+#include "wiretrace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -242,6 +243,22 @@ bool startBoard(BoardEmulator &board)
     return started;
 }
 
+bool openTrace(const QCommandLineParser &parser, BoardEmulator &board, WireTrace &trace,
+               QString *error)
+{
+    if (!parser.isSet("trace"))
+        return true;
+    if (!trace.open(parser.value("trace"))) {
+        *error = QStringLiteral("cannot write the trace %1").arg(trace.errorString());
+        return false;
+    }
+    trace.setFailureHandler([](const QString &reason) {
+        say(stderr, QStringLiteral("cannot write the trace %1; tracing no more").arg(reason));
+    });
+    board.setTrace(&trace);
+    return true;
+}
+
 void addOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
@@ -262,6 +279,11 @@ void addOptions(QCommandLineParser &parser)
          "ms"},
         {"noise", "Add Gaussian noise of <mm> millimetres standard deviation to each range.", "mm"},
         {"seed", "Seed the noise and the drops, so that a run repeats (noise default 1).", "n"},
+        {"trace",
+         "Write a trace of the line into <file> (\"-\": standard error): one line per chunk "
+         "read and per reply written, microseconds since the device was opened, the direction, "
+         "the bytes and what a whole frame says.",
+         "file"},
     });
 }
 
@@ -297,11 +319,13 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Declared first, so that it outlives the board writing into it.
+    WireTrace trace;
     BoardEmulator board;
     QString error;
     if (!readFirmware(parser.value("firmware"), board, &error) ||
         !readFault(parser, board, &error) || !readBoard(parser, board, &error) ||
-        !readScene(parser, board, &error)) {
+        !readScene(parser, board, &error) || !openTrace(parser, board, trace, &error)) {
         say(stderr, error);
         return 1;
     }

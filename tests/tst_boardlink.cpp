@@ -4,9 +4,15 @@
 #include "protocol.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using Fault = BoardEmulator::Fault;
 using FaultSpec = BoardEmulator::FaultSpec;
@@ -54,6 +60,8 @@ private slots:
     void lateReplyNamedByNextExchange();
     void moreBytesWaiting_data();
     void moreBytesWaiting();
+    void traceOfTheLine();
+    void traceWriteFailureIsTold();
     void openFailureSaysWhy();
     void deviceLoss();
 };
@@ -274,6 +282,94 @@ void TestBoardLink::moreBytesWaiting()
     board.setFault(fault);
     QCOMPARE(link.measure().size(), protocol::ReplySize);
     QCOMPARE(link.lastReplyHadMoreBytes(), more);
+}
+
+// One line per frame written and per chunk read, the time since the open
+// rising, and the verdict only where a whole frame is in.
+void TestBoardLink::traceOfTheLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("trace.txt");
+    BoardEmulator board;
+    QVERIFY(board.start());
+    BoardLink link;
+    QString error;
+    QVERIFY(link.traceTo(file, &error));
+    QVERIFY(link.open(board.portName()).opened);
+    QVERIFY(!link.initialise().isNull());
+    FaultSpec split = fault(Fault::Split, CMD_MEASURE);
+    split.splitAt = 3;
+    board.setFault(split);
+    QCOMPARE(link.measure(), protocol::measureReply(5000, 5000));
+    board.setFault(fixed(protocol::reply(ST_RETRY, 1, 2, 3, 4), CMD_SERVO));
+    link.moveServo(7);
+    link.close();
+
+    QFile trace(file);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(trace.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QByteArray measured = protocol::measureReply(5000, 5000).toHex(' ').toUpper();
+    const QByteArray retry = protocol::reply(ST_RETRY, 1, 2, 3, 4).toHex(' ').toUpper();
+    const QStringList expected = {
+        "== " + board.portName(),
+        "-> 55 0B 00 23  | CMD_INIT, suma dobra",
+        "<- " + protocol::initReply(1, 0).toHex(' ').toUpper() + "  | ST_INIT_OK, suma dobra",
+        "-> 55 0C 00 4D  | CMD_MEASURE, suma dobra",
+        "<- " + measured.left(8),
+        "<- " + measured.mid(9) + "  | status 0x0C, suma dobra",
+        "-> 55 0A 07 " + protocol::request(CMD_SERVO, 7).right(1).toHex().toUpper() +
+            "  | CMD_SERVO 7, suma dobra",
+        "<- " + retry + "  | ST_RETRY, suma dobra",
+    };
+    QVERIFY2(lines.size() >= expected.size() + 1, qPrintable(lines.join('\n')));
+    qint64 last = -1;
+    for (int i = 0; i < expected.size(); ++i) {
+        const QRegularExpressionMatch match =
+            QRegularExpression("^ *(\\d+) (.*)$").match(lines.at(i));
+        QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+        QCOMPARE(match.captured(2), expected.at(i));
+        const qint64 us = match.captured(1).toLongLong();
+        QVERIFY(us >= last);
+        last = us;
+    }
+    // The board asked again four more times.
+    QCOMPARE(lines.size(), expected.size() + 2 * 4);
+}
+
+void TestBoardLink::traceWriteFailureIsTold()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    BoardEmulator board;
+    QVERIFY(board.start());
+    BoardLink link;
+    QSignalSpy messages(&link, &BoardLink::message);
+    QString error;
+    QVERIFY(link.traceTo(dir.filePath("trace.txt"), &error));
+    QVERIFY(!link.traceTo(dir.filePath("no/such/folder"), &error));
+    QVERIFY2(error.startsWith(dir.filePath("no/such/folder") + ": "), qPrintable(error));
+
+    // A file that may grow no further, as on a full disk.
+    struct rlimit saved = {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const struct rlimit small = {100, saved.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    QVERIFY(link.open(board.portName()).opened);
+    const bool greeted = !link.initialise().isNull();
+    link.measure();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY(greeted);
+    QTRY_COMPARE(messages.count(), 1);
+    QVERIFY2(messages.at(0).at(0).toString().startsWith("Nie mozna zapisac sladu " +
+                                                        dir.filePath("trace.txt") + ": "),
+             qPrintable(messages.at(0).at(0).toString()));
+    link.measure();
+    QTest::qWait(50);
+    QCOMPARE(messages.count(), 1);
 }
 
 void TestBoardLink::openFailureSaysWhy()

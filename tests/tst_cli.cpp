@@ -114,6 +114,9 @@ void TestCli::exits_data()
         << "sonarpanel: --boot-wait przyjmuje liczbe od 0 do 60000, nie \"2s\"\n";
     QTest::newRow("negative boot wait")
         << QStringList({"--boot-wait=-1"}) << 2 << "--boot-wait przyjmuje liczbe";
+    QTest::newRow("trace into no folder")
+        << QStringList({"--trace", "/nonexistent-folder/trace.txt"}) << 1
+        << "sonarpanel: nie mozna zapisac sladu /nonexistent-folder/trace.txt: ";
     QTest::newRow("same port twice") << QStringList({"--port=/dev/ttyS0", "--port=/dev/ttyS0"}) << 2
                                      << "--port podano wiecej niz raz\n";
 }

@@ -33,6 +33,7 @@ private slots:
     void answers();
     void bootDelay();
     void seededNoiseRepeats();
+    void traces();
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
     void refusesBadStart_data();
@@ -252,6 +253,34 @@ void tst_Sonarboard::seededNoiseRepeats()
     QVERIFY(run({}) != noisy);
 }
 
+// The board's side of the line: what it read and what it wrote.
+void tst_Sonarboard::traces()
+{
+    const QString file = dir.filePath(QStringLiteral("board-trace.txt"));
+    const QString device = start({"--trace", file, "--flip-bit", "2"});
+    QVERIFY2(!device.isEmpty(), board.readAllStandardError().constData());
+    QVERIFY(line.open(device));
+    const QByteArray init = protocol::request(CMD_INIT, 0);
+    QVERIFY(line.write(init + init));
+    QCOMPARE(line.read(2 * protocol::ReplySize, 3000).size(), 2 * protocol::ReplySize);
+    cleanup();
+
+    QFile trace(file);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QString &text : QString::fromUtf8(trace.readAll()).split('\n', Qt::SkipEmptyParts))
+        lines << text.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty);
+    QByteArray flipped = protocol::initReply(1, 0);
+    flipped[3] = char(flipped.at(3) ^ 0x20);
+    QCOMPARE(lines,
+             QStringList({"== " + device,
+                          "<- 55 0B 00 23 55 0B 00 23  | CMD_INIT, suma dobra; CMD_INIT, "
+                          "suma dobra",
+                          "-> " + protocol::initReply(1, 0).toHex(' ').toUpper() +
+                              "  | ST_INIT_OK, suma dobra",
+                          "-> " + flipped.toHex(' ').toUpper() + "  | ST_INIT_OK, suma zla"}));
+}
+
 void tst_Sonarboard::stopsCleanlyOnSignal_data()
 {
     QTest::addColumn<int>("signal");
@@ -365,6 +394,9 @@ void tst_Sonarboard::refusesBadStart_data()
         << QStringList{"--boot-delay", "2s"} << QStringLiteral("--boot-delay takes milliseconds");
     QTest::newRow("negative noise")
         << QStringList{"--noise", "-1"} << QStringLiteral("--noise takes millimetres");
+    QTest::newRow("trace into no folder")
+        << QStringList{"--trace", dir.filePath("none/trace.txt")}
+        << QStringLiteral("cannot write the trace ") + dir.filePath("none/trace.txt") + ": ";
     QTest::newRow("seed not a number")
         << QStringList{"--seed", "x"} << QStringLiteral("--seed takes a number");
 }

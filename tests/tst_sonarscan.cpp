@@ -123,6 +123,8 @@ private slots:
     void pngMatchesWindow();
     void exitStatus_data();
     void exitStatus();
+    void trace_data();
+    void trace();
     void bootWait_data();
     void bootWait();
     void csvInPlace_data();
@@ -427,6 +429,46 @@ void tst_Sonarscan::exitStatus()
     }
     QVERIFY2(run.err.contains(QStringLiteral(" po %1 z 361 strzalow").arg(rows.size())),
              qPrintable(run.err));
+}
+
+void tst_Sonarscan::trace_data()
+{
+    QTest::addColumn<QString>("target"); // "@": a file in the test's folder
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("file") << "@" << 0;
+    QTest::newRow("standard error") << "-" << 0;
+    QTest::newRow("folder missing") << "@/no/such/folder/trace.txt" << 4;
+}
+
+// The line as the link saw it, or no scan at all when it cannot be traced.
+void tst_Sonarscan::trace()
+{
+    QFETCH(QString, target);
+    QFETCH(int, code);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    target.replace("@", dir.filePath("trace.txt"));
+    BoardEmulator board;
+    board.setScene(Scene::defaultRoom());
+    QVERIFY(board.start());
+    const Run run = scan({"--port", board.portName(), "--shots", "2", "--trace", target}, this);
+    QCOMPARE(run.code, code);
+    if (code != 0) {
+        QVERIFY2(run.err.contains("sonarscan: Nie mozna zapisac sladu " + target + ": "),
+                 qPrintable(run.err));
+        QCOMPARE(board.requests().size(), 0);
+        return;
+    }
+    const QString trace = target == "-" ? run.err : QString::fromUtf8(contents(target));
+    const QStringList lines = trace.split('\n').filter(QRegularExpression("^ *\\d+ (->|<-|==) "));
+    // The open, then the handshake and two shots, a request and its reply each.
+    QCOMPARE(lines.size(), 1 + 2 * 5);
+    QVERIFY2(lines.at(1).endsWith("-> 55 0B 00 23  | CMD_INIT, suma dobra"), qPrintable(trace));
+    QVERIFY2(lines.last().contains(QRegularExpression("<- 55 0C( [0-9A-F]{2}){5}  \\| status "
+                                                      "0x0C, suma dobra$")),
+             qPrintable(trace));
 }
 
 void tst_Sonarscan::bootWait_data()

@@ -38,7 +38,11 @@ Application::Application(QObject *parent)
                                     "plytka resetowana przy otwarciu), pyta ponownie przez MS ms "
                                     "od otwarcia, 0..60000 (domyslnie 2500); 0 to jedno "
                                     "zapytanie."),
-                     QStringLiteral("MS"))
+                     QStringLiteral("MS")),
+      traceOption(QStringLiteral("trace"),
+                  QStringLiteral("Zapisuje slad linii do PLIKU (\"-\" to stderr): wiersz na "
+                                 "kazda wyslana ramke i kazdy odebrany kawalek."),
+                  QStringLiteral("PLIK"))
 {
     QCoreApplication::setApplicationName(QStringLiteral("sonarpanel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
@@ -52,6 +56,7 @@ Application::Application(QObject *parent)
     parser.addOption(recordingsOption);
     parser.addOption(noRecordOption);
     parser.addOption(bootWaitOption);
+    parser.addOption(traceOption);
 }
 
 Application::~Application()
@@ -93,6 +98,10 @@ bool Application::start(const QStringList &arguments)
     mainWindow = std::make_unique<MainWindowImpl>();
     WindowSettings(settings.get()).restore(mainWindow.get());
     mainWindow->boardLink()->setBootWait(bootWaitMs);
+    QString traceError;
+    if (parser.isSet(traceOption) &&
+        !mainWindow->boardLink()->traceTo(parser.value(traceOption), &traceError))
+        return refuse(1, QStringLiteral("nie mozna zapisac sladu %1").arg(traceError));
     setUpRecording();
     if (demoBoard)
         mainWindow->setDemoDevice(demoBoard->portName());
@@ -151,7 +160,7 @@ bool Application::readCommandLine(const QStringList &arguments)
         return refuse(2, QStringLiteral("--port i --demo wykluczaja sie"));
     if (parser.isSet(portOption))
         device = BoardLink::portNameFor(ports.first());
-    for (const QCommandLineOption *option : {&openOption, &recordingsOption}) {
+    for (const QCommandLineOption *option : {&openOption, &recordingsOption, &traceOption}) {
         const QString name = option->names().first();
         const QStringList values = parser.values(*option);
         if (values.size() > 1)

@@ -61,6 +61,7 @@ private:
     const QCommandLineOption recordingsOption;
     const QCommandLineOption noRecordOption;
     const QCommandLineOption bootWaitOption;
+    const QCommandLineOption traceOption;
     QString device;
     QString deviceDescription; // the port list's tooltip for the device
     QString recording;         // --open

@@ -2,6 +2,7 @@
 #include "boardlink.h"
 
 #include "protocol.h"
+#include "wiretrace.h"
 
 #include <QFileInfo>
 
@@ -40,6 +41,28 @@ BoardLink::BoardLink(QObject *parent) : QObject(parent), port(new QSerialPort(th
     connect(port, &QSerialPort::readyRead, this, &BoardLink::discardUnasked);
 }
 
+BoardLink::~BoardLink() = default;
+
+bool BoardLink::traceTo(const QString &fileName, QString *error)
+{
+    auto opened = std::make_unique<WireTrace>();
+    if (!opened->open(fileName)) {
+        *error = opened->errorString();
+        return false;
+    }
+    // Queued: the failure is told from the event loop, never inside the write.
+    opened->setFailureHandler([this](const QString &reason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                emit message(QStringLiteral("Nie mozna zapisac sladu %1").arg(reason));
+            },
+            Qt::QueuedConnection);
+    });
+    trace = std::move(opened);
+    return true;
+}
+
 void BoardLink::applyLineSettings()
 {
     port->setBaudRate(QSerialPort::Baud57600);
@@ -65,6 +88,8 @@ BoardLink::OpenResult BoardLink::open()
     // An already open port refuses a second open but is as good as opened.
     result.opened = port->isOpen();
     if (result.opened && !wasOpen) {
+        if (trace)
+            trace->opened(deviceFile());
         sinceOpen.start();
         requestSent = false;
         heard = false;
@@ -139,6 +164,16 @@ void BoardLink::discardUnasked()
         return;
     if (requestSent)
         unaskedBytes += port->bytesAvailable();
+    dropInput(QStringLiteral("odrzucone, nikt nie pytal"));
+}
+
+void BoardLink::dropInput(const QString &why)
+{
+    if (trace) {
+        const QByteArray dropped = port->readAll();
+        if (!dropped.isEmpty())
+            trace->read(dropped, why);
+    }
     port->clear(QSerialPort::Input);
 }
 
@@ -177,8 +212,10 @@ void BoardLink::send(unsigned char command, unsigned char argument)
         lastAttempt.lateBytes = unaskedBytes + waitingBytes();
     heard = heard || lastAttempt.lateBytes > 0;
     unaskedBytes = 0;
-    port->clear(QSerialPort::Input);
+    dropInput(QStringLiteral("odrzucone przed zapytaniem"));
     requestSent = true;
+    if (trace)
+        trace->wrote(txFrame, protocol::describeRequest(txFrame));
     if (port->write(txFrame) != txFrame.size() || !port->flush())
         emit message(QStringLiteral("nie wyslano danych"));
 }
@@ -206,7 +243,10 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
         // The wait may have found the device gone and closed the port.
         if (!port->isOpen())
             break;
-        reply += port->read(protocol::ReplySize - reply.size());
+        const QByteArray chunk = port->read(protocol::ReplySize - reply.size());
+        reply += chunk;
+        if (trace && !chunk.isEmpty())
+            trace->read(chunk, protocol::describeReply(reply));
     }
     awaitingReply = false;
     moreBytes = reply.size() == protocol::ReplySize && waitingBytes() > 0;

@@ -12,6 +12,9 @@
 #include <QVersionNumber>
 
 #include <functional>
+#include <memory>
+
+class WireTrace;
 
 // The serial line to a sonar controller board and the exchanges spoken over
 // it. Every exchange is synchronous: it returns when the reply is in or the
@@ -34,6 +37,7 @@ public:
     };
 
     explicit BoardLink(QObject *parent = nullptr);
+    ~BoardLink() override;
 
     // Closes whatever is open, then opens `device` at the board's line settings.
     OpenResult open(const QString &device);
@@ -79,6 +83,10 @@ public:
 
     // The last request frame written, or being written, to the board.
     const QByteArray &lastRequest() const { return txFrame; }
+    // Traces every byte on the line into fileName ("-": standard error) from
+    // now on. False, with the reason in *error, when the file cannot be opened.
+    bool traceTo(const QString &fileName, QString *error);
+
     // Why the last exchange failed, as a line for the user ("Powod: ...");
     // empty when it succeeded. A measurement fails when it brings fewer than
     // seven bytes or the board asks for it again.
@@ -112,9 +120,11 @@ private:
                   QByteArray *reply, const QDeadlineTimer &deadline);
     bool stillBooting() const;
     qint64 waitingBytes() const;
+    void dropInput(const QString &why);
     static QString describe(const QList<Attempt> &attempts, unsigned char successStatus);
 
     QSerialPort *port = nullptr;
+    std::unique_ptr<WireTrace> trace;
     QByteArray txFrame;
     bool awaitingReply = false;
 

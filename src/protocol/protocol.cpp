@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "protocol.h"
 
+#include <initializer_list>
+#include <utility>
+
 const unsigned char Tablica_CRC[256] = {
     0x00, 0x5E, 0xBC, 0xE2, 0x61, 0x3F, 0xDD, 0x83, 0xC2, 0x9C, 0x7E, 0x20, 0xA3, 0xFD, 0x1F, 0x41,
     0x9D, 0xC3, 0x21, 0x7F, 0xFC, 0xA2, 0x40, 0x1E, 0x5F, 0x01, 0xE3, 0xBD, 0x3E, 0x60, 0x82, 0xDC,
@@ -81,6 +84,55 @@ int rightRange(const QByteArray &reply)
 bool measurementAnswered(const QByteArray &reply)
 {
     return reply.size() >= ReplySize && !(status(reply) == ST_RETRY && checksumOk(reply));
+}
+
+namespace {
+
+QString named(unsigned char code,
+              std::initializer_list<std::pair<unsigned char, const char *>> names,
+              const char *unnamed)
+{
+    for (const auto &[value, name] : names) {
+        if (value == code)
+            return QLatin1String(name);
+    }
+    return QStringLiteral("%1 0x%2").arg(
+        QLatin1String(unnamed),
+        QString::number(code, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+}
+
+QString checksumWord(bool ok)
+{
+    return ok ? QStringLiteral("suma dobra") : QStringLiteral("suma zla");
+}
+
+} // namespace
+
+QString describeRequest(QByteArrayView frame)
+{
+    if (frame.size() != RequestSize)
+        return QString();
+    const auto command = static_cast<unsigned char>(frame.at(1));
+    const auto argument = static_cast<unsigned char>(frame.at(2));
+    QString text = named(
+        command, {{CMD_SERVO, "CMD_SERVO"}, {CMD_INIT, "CMD_INIT"}, {CMD_MEASURE, "CMD_MEASURE"}},
+        "polecenie");
+    if (command == CMD_SERVO)
+        text += QLatin1Char(' ') + QString::number(argument);
+    if (static_cast<unsigned char>(frame.at(0)) != FRAME_START)
+        text += QStringLiteral(", bez bajtu startu");
+    return text + QStringLiteral(", ") +
+           checksumWord(static_cast<unsigned char>(frame.at(3)) == crc8(frame.sliced(1, 2)));
+}
+
+QString describeReply(const QByteArray &frame)
+{
+    if (frame.size() != ReplySize)
+        return QString();
+    return named(status(frame),
+                 {{ST_SERVO_OK, "ST_SERVO_OK"}, {ST_INIT_OK, "ST_INIT_OK"}, {ST_RETRY, "ST_RETRY"}},
+                 "status") +
+           QStringLiteral(", ") + checksumWord(checksumOk(frame));
 }
 
 QByteArray reply(unsigned char status, unsigned char b2, unsigned char b3, unsigned char b4,

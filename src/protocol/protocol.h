@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 // Frames spoken with the sonar controller board. The program writes a 4-byte
 // request (start byte, command, argument, CRC-8 of command and argument) and
@@ -55,6 +56,11 @@ int rightRange(const QByteArray &reply);
 // well-formed ST_RETRY, the board asking for the request again. Anything else
 // is taken as it comes, as a board may put any status and check byte in it.
 bool measurementAnswered(const QByteArray &reply);
+
+// What a whole frame says, for a trace of the line: the command or status by
+// name and whether its checksum holds ("CMD_SERVO 90, suma dobra").
+QString describeRequest(QByteArrayView request);
+QString describeReply(const QByteArray &reply);
 
 // A complete 7-byte reply with a valid checksum; the board side of the line.
 QByteArray reply(unsigned char status, unsigned char b2 = 0, unsigned char b3 = 0,

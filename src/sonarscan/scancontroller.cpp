@@ -49,6 +49,13 @@ bool ScanController::prepare()
         say(csvFault());
         return false;
     }
+    QString traceError;
+    if (!settings.traceFile.isEmpty() && !link.traceTo(settings.traceFile, &traceError)) {
+        status = OutputFailed;
+        say(QStringLiteral("Nie mozna zapisac sladu %1").arg(traceError));
+        csv.discard();
+        return false;
+    }
     if (settings.demo && !startDemoBoard()) {
         csv.discard();
         return false;

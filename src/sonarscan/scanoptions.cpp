@@ -78,6 +78,11 @@ void ScanOptions::addOptions()
          "Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
          "z ffmpeg.",
          "KATALOG"},
+        {"trace",
+         "Zapisuje slad linii do PLIKU (\"-\" to stderr): wiersz na kazda wyslana ramke i "
+         "kazdy odebrany kawalek, z czasem w us od otwarcia portu, kierunkiem, bajtami i ocena "
+         "calej ramki.",
+         "PLIK"},
         {"boot-wait",
          "Plytke, ktora od otwarcia portu nie wyslala ani bajtu (jak plytka resetowana przy "
          "otwarciu), pyta ponownie przez MS ms od otwarcia, 0..60000 (domyslnie 2500); 0 to "
@@ -98,7 +103,7 @@ bool ScanOptions::parse(const QStringList &arguments)
         return refuse(
             QStringLiteral("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
     for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "csv", "png",
-                             "from", "upto", "frames", "boot-wait"}) {
+                             "from", "upto", "frames", "boot-wait", "trace"}) {
         if (parser.values(name).size() > 1)
             return refuse(QStringLiteral("--%1 podano wiecej niz raz").arg(name));
     }
@@ -155,6 +160,9 @@ bool ScanOptions::readOutputs()
     // An image is no stream to mix with the rows: "-" would name a file "-.png".
     if (parser.value("png") == QLatin1String("-"))
         return refuse(QStringLiteral("--png nie pisze na standardowe wyjscie; podaj nazwe pliku"));
+    if (parser.isSet("trace") && parser.value("trace").isEmpty())
+        return refuse(QStringLiteral("--trace wymaga nazwy pliku albo -"));
+    values.traceFile = parser.value("trace");
     values.csvFile = parser.value("csv");
     values.pngFile = parser.value("png");
     // A scan that kept nothing would be for nothing.
@@ -166,8 +174,8 @@ bool ScanOptions::readOutputs()
 // A recording drawn, not a scan: nothing that speaks to a board or writes rows.
 bool ScanOptions::readRecording()
 {
-    for (const char *name :
-         {"port", "demo", "scene", "sweep", "shots", "angle", "interval", "csv", "no-filter"}) {
+    for (const char *name : {"port", "demo", "scene", "sweep", "shots", "angle", "interval", "csv",
+                             "no-filter", "boot-wait", "trace"}) {
         if (parser.isSet(name))
             return refuse(QStringLiteral("--from i --%1 wykluczaja sie").arg(name));
     }

@@ -19,10 +19,12 @@ struct ScanSettings
     int intervalMs = 20;   // pause after each shot's exchanges
     int bootWaitMs = 2500; // a board silent since the open is greeted again this long
     QString csvFile;       // "-": standard output; empty: no recording
-    QString pngFile;       // empty: no image
-    bool grid = false;     // the window's check boxes: "siatka:",
-    bool sector = false;   // "widziany zakres kata",
-    bool filter = true;    // "ograniczenie roznicy"
+    QString pngFile;
+    QString
+        traceFile; // the line's trace, "-": standard error; empty: none       // empty: no image
+    bool grid = false;   // the window's check boxes: "siatka:",
+    bool sector = false; // "widziany zakres kata",
+    bool filter = true;  // "ograniczenie roznicy"
     bool quiet = false;
     QString fromFile;  // --from: a recording drawn instead of a scan
     int upto = 0;      // --upto: its shots drawn; 0: all
