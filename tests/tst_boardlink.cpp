@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "boardemulator.h"
 #include "boardlink.h"
+#include "portlock.h"
 #include "protocol.h"
 
 #include <QElapsedTimer>
@@ -63,6 +64,8 @@ private slots:
     void traceOfTheLine();
     void traceWriteFailureIsTold();
     void openFailureSaysWhy();
+    void busyPort_data();
+    void busyPort();
     void deviceLoss();
 };
 
@@ -384,6 +387,51 @@ void TestBoardLink::openFailureSaysWhy()
     QVERIFY(!result.opened);
     QVERIFY(!link.isOpen());
     QCOMPARE(result.explanation(), QStringList("Powod: " + device + ": No such file or directory"));
+}
+
+void TestBoardLink::busyPort_data()
+{
+    QTest::addColumn<QString>("second"); // "@" the device, "link" a link to it in a folder
+
+    QTest::newRow("the same name") << "@";
+    QTest::newRow("through a link") << "link";
+    QTest::newRow("by its bare name") << "bare";
+}
+
+// One device, one program: a second open, by whatever name, is told who has it.
+void TestBoardLink::busyPort()
+{
+    QFETCH(QString, second);
+
+    BoardEmulator board;
+    QVERIFY(board.start());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString device = board.portName();
+    const QString link = dir.filePath("sonar");
+    QVERIFY(QFile::link(device, link));
+    const QString name = second == "@"      ? device
+                         : second == "link" ? link
+                                            : device.mid(QStringLiteral("/dev/").size());
+
+    BoardLink first;
+    QVERIFY(first.open(device).opened);
+    BoardLink other;
+    const BoardLink::OpenResult result = other.open(name);
+    QVERIFY(!result.opened);
+    const QString shown = second == "bare" ? device : name;
+    QCOMPARE(result.explanation(),
+             QStringList(QStringLiteral("Powod: %1 jest uzywane przez inny program (PID %2)")
+                             .arg(shown)
+                             .arg(QCoreApplication::applicationPid())));
+
+    // Once free, the link is locked under the device's own name.
+    first.close();
+    QVERIFY(other.open(name).opened);
+    QCOMPARE(other.deviceFile(), shown);
+    QVERIFY(QFile::exists(PortLock::fileFor(device)));
+    QVERIFY(!QFile::exists(PortLock::fileFor(link)));
+    QVERIFY(!first.open(device).opened);
 }
 
 void TestBoardLink::deviceLoss()

@@ -22,6 +22,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <memory>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -125,6 +127,8 @@ private slots:
     void exitStatus();
     void trace_data();
     void trace();
+    void portAccess_data();
+    void portAccess();
     void bootWait_data();
     void bootWait();
     void csvInPlace_data();
@@ -469,6 +473,105 @@ void tst_Sonarscan::trace()
     QVERIFY2(lines.last().contains(QRegularExpression("<- 55 0C( [0-9A-F]{2}){5}  \\| status "
                                                       "0x0C, suma dobra$")),
              qPrintable(trace));
+}
+
+enum class Access { HeldByAnother, DeadHolder, KilledWhileClearing, Refused };
+Q_DECLARE_METATYPE(Access)
+
+void tst_Sonarscan::portAccess_data()
+{
+    QTest::addColumn<Access>("access");
+    QTest::addColumn<QString>("group"); // the device's, for Refused
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason"); // "@" the device, "#" the holder's PID
+
+    QTest::newRow("held by another scan") << Access::HeldByAnother << QString() << 1
+                                          << "Powod: @ jest uzywane przez inny program (PID #)";
+    QTest::newRow("lock of a process that is gone")
+        << Access::DeadHolder << QString() << 0 << QString();
+    QTest::newRow("empty removal lock of a killed client")
+        << Access::KilledWhileClearing << QString() << 0 << QString();
+    QTest::newRow("refused, group dialout")
+        << Access::Refused << "dialout" << 1
+        << "Powod: @: Permission denied\nsonarscan: Dodaj uzytkownika do grupy dialout (sudo "
+           "usermod -aG dialout $USER) i zaloguj sie ponownie";
+    QTest::newRow("refused, group root")
+        << Access::Refused << "root" << 1 << "Powod: @: Permission denied";
+}
+
+// A busy device is not a permission problem, a dead program's lock is no
+// obstacle, and group advice is given only where a group would help. The
+// locks are made in a lock folder of the scan's own (a tmpfs in a mount
+// namespace), the refusal by running the scan as nobody.
+void tst_Sonarscan::portAccess()
+{
+    QFETCH(Access, access);
+    QFETCH(QString, group);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+
+    BoardEmulator board;
+    board.setScene(Scene::defaultRoom());
+    if (access == Access::HeldByAnother)
+        board.setFault(BoardEmulator::Fault::Silent);
+    QVERIFY(board.start());
+    const QString device = board.portName();
+    const QStringList scanArguments = {"--port", device, "--shots", "1", "--quiet"};
+    std::unique_ptr<QProcess> holder;
+    if (access == Access::HeldByAnother) {
+        holder.reset(startScan(scanArguments + QStringList{"--boot-wait", "20000"}, nullptr));
+        QVERIFY(board.waitForRequests(1, 10000));
+    }
+    if (access == Access::Refused) {
+        const QByteArray path = QFile::encodeName(device);
+        const struct group *entry = ::getgrnam(group.toLatin1().constData());
+        QVERIFY(entry);
+        QCOMPARE(::chown(path.constData(), 0, entry->gr_gid), 0);
+        QCOMPARE(::chmod(path.constData(), 0660), 0);
+    }
+    const QString lock = "LCK.." + device.mid(5).replace('/', '_');
+    const QString deadLock = "printf '999999999\\nsonarscan\\n%s\\n' "
+                             "\"$(cat /proc/sys/kernel/hostname)\" > " +
+                             lock;
+    QString program = QStringLiteral(SONARSCAN);
+    QStringList arguments = scanArguments;
+    if (access == Access::DeadHolder || access == Access::KilledWhileClearing) {
+        // Newer than the toolkit's 30 s for a lock it cannot read.
+        const QString rmlock =
+            access == Access::KilledWhileClearing
+                ? " && : > " + lock + ".rmlock && touch -d '5 seconds ago' " + lock + ".rmlock"
+                : QString();
+        arguments = QStringList{"-m", "sh", "-c",
+                                "mount -t tmpfs tmpfs /run/lock && cd /run/lock && " + deadLock +
+                                    rmlock + " && exec \"$0\" \"$@\"",
+                                program} +
+                    scanArguments;
+        program = "unshare";
+    }
+    if (access == Access::Refused) {
+        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} +
+                    scanArguments;
+        program = "setpriv";
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(program, arguments);
+    QVERIFY2(process.waitForFinished(20000), qPrintable(program));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    const qint64 holderPid = holder ? holder->processId() : 0;
+    if (holder) {
+        ::kill(pid_t(holderPid), SIGTERM);
+        QVERIFY(holder->waitForFinished(5000));
+    }
+    QCOMPARE(process.exitCode(), code);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    if (code == 0)
+        return;
+    reason.replace('@', device);
+    reason.replace('#', QString::number(holderPid));
+    QVERIFY2(err.endsWith("sonarscan: " + reason + "\n"), qPrintable(err));
+    QVERIFY2(group == "dialout" || !err.contains("Dodaj"), qPrintable(err));
 }
 
 void tst_Sonarscan::bootWait_data()

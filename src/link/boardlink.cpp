@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "boardlink.h"
 
+#include "portlock.h"
 #include "protocol.h"
 #include "wiretrace.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +26,12 @@ QStringList BoardLink::OpenResult::explanation() const
 {
     if (opened)
         return {};
+    if (busy && holderPid > 0)
+        return {QStringLiteral("Powod: %1 jest uzywane przez inny program (PID %2)")
+                    .arg(device)
+                    .arg(holderPid)};
+    if (busy)
+        return {QStringLiteral("Powod: %1 jest uzywane przez inny program").arg(device)};
     QStringList lines = {QStringLiteral("Powod: %1: %2").arg(device, reason)};
     if (!permissionGroup.isEmpty())
         lines << QStringLiteral("Dodaj uzytkownika do grupy %1 (sudo usermod -aG %1 $USER) "
@@ -80,10 +89,39 @@ BoardLink::OpenResult BoardLink::open(const QString &device)
     return open();
 }
 
+namespace {
+
+bool inGroup(gid_t group)
+{
+    if (::getegid() == group)
+        return true;
+    QList<gid_t> groups(::getgroups(0, nullptr));
+    const int count = ::getgroups(int(groups.size()), groups.data());
+    return count > 0 && groups.first(count).contains(group);
+}
+
+} // namespace
+
+// A link to a device is locked under the device's own name, so that two
+// names for one device never open it twice.
+QString BoardLink::lockedDevice() const
+{
+    const QFileInfo file(deviceFile());
+    const QString target = file.isSymLink() ? file.canonicalFilePath() : QString();
+    return target.isEmpty() ? file.filePath() : target;
+}
+
 BoardLink::OpenResult BoardLink::open()
 {
     const bool wasOpen = port->isOpen();
-    port->open(QIODevice::ReadWrite);
+    const QString device = lockedDevice();
+    if (!wasOpen) {
+        PortLock::clearStale(device);
+        const QString given = port->portName();
+        port->setPortName(device);
+        port->open(QIODevice::ReadWrite);
+        port->setPortName(given);
+    }
     OpenResult result;
     // An already open port refuses a second open but is as good as opened.
     result.opened = port->isOpen();
@@ -100,8 +138,20 @@ BoardLink::OpenResult BoardLink::open()
         return result;
     result.device = deviceFile();
     result.reason = port->errorString();
-    if (port->error() == QSerialPort::PermissionError)
-        result.permissionGroup = QFileInfo(result.device).group();
+    if (port->error() != QSerialPort::PermissionError)
+        return result;
+    // The toolkit says "permission" for a device another program has locked
+    // too; only a device this user may not open is a matter of groups.
+    const QByteArray path = QFile::encodeName(device);
+    const int refused = ::access(path.constData(), R_OK | W_OK) == 0 ? 0 : errno;
+    if (refused == 0) {
+        result.busy = true;
+        result.holderPid = PortLock::holder(device);
+        return result;
+    }
+    const QFileInfo info(device);
+    if (refused == EACCES && info.groupId() != 0 && !inGroup(info.groupId()))
+        result.permissionGroup = info.group();
     return result;
 }
 

@@ -30,7 +30,9 @@ public:
         bool opened = false;
         QString device;          // the device file tried, bare names resolved under /dev
         QString reason;          // the system's reason when the device did not open
-        QString permissionGroup; // the device's group when access was refused
+        QString permissionGroup; // the device's group to join when access was refused
+        bool busy = false;       // another program has the device open
+        qint64 holderPid = 0;    // that program, when its lock file names it
 
         // Lines telling the user why, and what to do about a refused access.
         QStringList explanation() const;
@@ -119,6 +121,7 @@ private:
     bool exchange(unsigned char command, unsigned char argument, unsigned char successStatus,
                   QByteArray *reply, const QDeadlineTimer &deadline);
     bool stillBooting() const;
+    QString lockedDevice() const;
     qint64 waitingBytes() const;
     void dropInput(const QString &why);
     static QString describe(const QList<Attempt> &attempts, unsigned char successStatus);
