@@ -81,7 +81,10 @@ struct BoardEmulator::Private
     WireTrace *trace = nullptr;
     int bootDelayMs = 0;
     double noiseCounts = 0;
+    // The latest requests, and how many came since the log was cleared: a
+    // board left answering for days keeps no more than the latest few.
     QList<QByteArray> requests;
+    qint64 requestsReceived = 0;
     int replies = 0;
     int angle = 90;
 
@@ -339,6 +342,9 @@ QByteArray BoardEmulator::Private::execute(const QByteArray &request)
 {
     std::unique_lock lock(mutex);
     requests.append(request);
+    if (requests.size() > RequestsKept)
+        requests.removeFirst();
+    ++requestsReceived;
     changed.notify_all();
     const unsigned char command = request.at(1);
     const unsigned char argument = request.at(2);
@@ -556,6 +562,12 @@ void BoardEmulator::inject(const QByteArray &bytes)
     d->writeAll(bytes);
 }
 
+qint64 BoardEmulator::requestCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->requestsReceived;
+}
+
 QList<QByteArray> BoardEmulator::requests() const
 {
     std::lock_guard lock(d->mutex);
@@ -566,13 +578,14 @@ void BoardEmulator::clearRequests()
 {
     std::lock_guard lock(d->mutex);
     d->requests.clear();
+    d->requestsReceived = 0;
 }
 
 bool BoardEmulator::waitForRequests(int n, int timeoutMs) const
 {
     std::unique_lock lock(d->mutex);
     return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                               [this, n] { return d->requests.size() >= n; });
+                               [this, n] { return d->requestsReceived >= n; });
 }
 
 int BoardEmulator::repliesSent() const

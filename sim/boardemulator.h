@@ -96,8 +96,12 @@ public:
     // Writes bytes to the line at once, unasked.
     void inject(const QByteArray &bytes);
 
-    // Every complete request received so far, oldest first.
+    // The complete requests received so far, oldest first: the latest
+    // RequestsKept of them.
+    static constexpr int RequestsKept = 4096;
     QList<QByteArray> requests() const;
+    // All the requests received since the start or clearRequests().
+    qint64 requestCount() const;
     void clearRequests();
     // Blocks until at least n requests have arrived, or the time-out passes.
     bool waitForRequests(int n, int timeoutMs) const;

@@ -34,6 +34,7 @@ private slots:
     void sequenceFaults_data();
     void sequenceFaults();
     void bootDelayOnEveryOpen();
+    void requestLogKeepsTheLatest();
     void noiseIsSeededAndSpread();
     void splitReplyArrivesInTwoParts();
     void stopIsPromptDuringLateReply();
@@ -346,6 +347,34 @@ void tst_Emulator::bootDelayOnEveryOpen()
         QVERIFY(answered < sent);
         QCOMPARE(board->requests().size(), answered);
     }
+}
+
+// A board left answering keeps only its latest requests, but counts them all.
+void tst_Emulator::requestLogKeepsTheLatest()
+{
+    const int sent = BoardEmulator::RequestsKept + 10;
+    QByteArray written;
+    for (int i = 0; i < sent; ++i)
+        written += protocol::request(CMD_SERVO, i % 181);
+    const auto exchanged = [&](const QByteArray &bytes) {
+        if (!line.write(bytes))
+            return false;
+        return line.read(int(bytes.size() / protocol::RequestSize * protocol::ReplySize), 10000)
+                   .size() == bytes.size() / protocol::RequestSize * protocol::ReplySize;
+    };
+    // In blocks, so that the replies never fill the line while we write.
+    for (qsizetype at = 0; at < written.size(); at += 1024)
+        QVERIFY(exchanged(written.mid(at, 1024)));
+
+    QVERIFY(board->waitForRequests(sent, 5000));
+    QCOMPARE(board->requestCount(), sent);
+    const QList<QByteArray> kept = board->requests();
+    QCOMPARE(kept.size(), BoardEmulator::RequestsKept);
+    QCOMPARE(kept.first(), protocol::request(CMD_SERVO, 10 % 181));
+    QCOMPARE(kept.last(), protocol::request(CMD_SERVO, (sent - 1) % 181));
+    board->clearRequests();
+    QCOMPARE(board->requestCount(), 0);
+    QVERIFY(!board->waitForRequests(1, 10));
 }
 
 void tst_Emulator::noiseIsSeededAndSpread()
