@@ -181,7 +181,7 @@ void TestBoardLink::cancelEndsBootWait()
 void TestBoardLink::failureReasons_data()
 {
     QTest::addColumn<FaultSpec>("fault");
-    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("command"); // -1: a servo move with the port closed
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("measure: no byte") << fault(Fault::Silent) << int(CMD_MEASURE)
@@ -211,6 +211,8 @@ void TestBoardLink::failureReasons_data()
         << "Powod: poprawna odpowiedz dopiero na 5. zapytanie (liczy sie "
            "najwyzej 4.)";
     QTest::newRow("servo: answered") << fault(Fault::None) << int(CMD_SERVO) << QString();
+    QTest::newRow("servo: port closed")
+        << fault(Fault::None) << -1 << "Powod: port nie jest otwarty";
 }
 
 // Each failed exchange says what it saw; a good one clears the reason.
@@ -230,6 +232,8 @@ void TestBoardLink::failureReasons()
     QVERIFY(!link.failureReason().isEmpty());
 
     board.setFault(fault);
+    if (command < 0)
+        link.close();
     if (command == CMD_MEASURE)
         link.measure();
     else

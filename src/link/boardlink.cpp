@@ -20,6 +20,18 @@ constexpr int ReadTimeoutMs = 30;
 constexpr int InputLimit = 4096; // bytes held from the line at any time
 constexpr int ReplyWindowMs = ReadAttempts * ReadTimeoutMs;
 
+bool inGroup(gid_t group)
+{
+    if (::getegid() == group)
+        return true;
+    const int size = ::getgroups(0, nullptr);
+    if (size <= 0)
+        return false;
+    QList<gid_t> groups(size);
+    const int count = ::getgroups(size, groups.data());
+    return count > 0 && groups.first(count).contains(group);
+}
+
 } // namespace
 
 QStringList BoardLink::OpenResult::explanation() const
@@ -88,19 +100,6 @@ BoardLink::OpenResult BoardLink::open(const QString &device)
     applyLineSettings();
     return open();
 }
-
-namespace {
-
-bool inGroup(gid_t group)
-{
-    if (::getegid() == group)
-        return true;
-    QList<gid_t> groups(::getgroups(0, nullptr));
-    const int count = ::getgroups(int(groups.size()), groups.data());
-    return count > 0 && groups.first(count).contains(group);
-}
-
-} // namespace
 
 // A link to a device is locked under the device's own name, so that two
 // names for one device never open it twice.
@@ -249,12 +248,12 @@ void BoardLink::setCancelCheck(std::function<bool()> check)
 void BoardLink::send(unsigned char command, unsigned char argument)
 {
     txFrame = protocol::request(command, argument);
+    lastAttempt = Attempt{};
     if (!port->isOpen()) {
         emit message(QStringLiteral("nie wyslano danych"));
         return;
     }
     awaitingReply = true;
-    lastAttempt = Attempt{};
     // Whatever is waiting now answers an earlier request that was given up on;
     // left in place it would be taken as the reply to this one. Counted, it
     // tells a board that answers late from one that does not answer.
@@ -304,6 +303,7 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
     lastAttempt.size = int(reply.size());
     lastAttempt.checksumOk = reply.size() == protocol::ReplySize && protocol::checksumOk(reply);
     lastAttempt.status = protocol::status(reply);
+    lastAttempt.portClosed = !port->isOpen();
     reason = describe({lastAttempt}, 0);
     return reply;
 }
@@ -382,6 +382,8 @@ QString BoardLink::describe(const QList<Attempt> &attempts, unsigned char succes
     };
     const Attempt &last = attempts.last();
     const QString line = QStringLiteral("Powod: ");
+    if (last.size == 0 && last.portClosed)
+        return line + QStringLiteral("port nie jest otwarty");
     if (last.size == 0 && last.lateBytes > 0)
         return line + QStringLiteral("odpowiedz przyszla po czasie (po %1 ms); bajty czekaly "
                                      "dopiero przy nastepnym zapytaniu (%2)")

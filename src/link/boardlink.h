@@ -114,6 +114,7 @@ private:
         bool checksumOk = false;
         unsigned char status = 0;
         qint64 lateBytes = 0; // arrived after the window before this request
+        bool portClosed = false;
     };
 
     void applyLineSettings();
