@@ -9,6 +9,7 @@
 #include "signalwatcher.h"
 #include "version.h"
 #include "windowsettings.h"
+#include "wiretrace.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -177,6 +178,10 @@ bool Application::readCommandLine(const QStringList &arguments)
     if (!ok || bootWaitMs < 0 || bootWaitMs > 60000)
         return refuse(2, QStringLiteral("--boot-wait przyjmuje liczbe od 0 do 60000, nie \"%1\"")
                              .arg(bootWaits.first().left(40)));
+    // Told before any window, as the other faults of the command line are.
+    WireTrace probe;
+    if (parser.isSet(traceOption) && !probe.open(parser.value(traceOption)))
+        return refuse(1, QStringLiteral("nie mozna zapisac sladu %1").arg(probe.errorString()));
     recording = parser.value(openOption);
     recordingsFolder = parser.isSet(recordingsOption)
                            ? QFileInfo(parser.value(recordingsOption)).absoluteFilePath()
