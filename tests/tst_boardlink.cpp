@@ -113,6 +113,15 @@ void TestBoardLink::bootWait_data()
     const QString silent = QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu");
     QTest::newRow("resetting board, 1.5 s boot")
         << 1500 << fault(Fault::None) << 2500 << true << 1 << 1500 << 2500 << QString();
+    // A board that lost its first reply has said nothing yet either.
+    QTest::newRow("first reply lost") << 0 <<
+        [] {
+            FaultSpec lost = fault(Fault::Drop);
+            lost.dropPercent = 100;
+            lost.count = 1;
+            return lost;
+        }() << 2500 << true << 2 << 500
+                                      << 1500 << QString();
     QTest::newRow("resetting board, no boot wait")
         << 1500 << fault(Fault::None) << 0 << false << 0 << 0 << 1500 << silent;
     QTest::newRow("silent board") << 0 << fault(Fault::Silent) << 2500 << false << -1 << 2400
