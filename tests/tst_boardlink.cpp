@@ -260,7 +260,7 @@ void TestBoardLink::lateReplyNamedByNextExchange()
     link.setBootWait(0);
     QVERIFY(link.open(board.portName()).opened);
     FaultSpec late = fault(Fault::Late);
-    late.delayMs = 700;
+    late.delayMs = 1000; // past the window however long its reads take
     board.setFault(late);
 
     QVERIFY(link.initialise().isNull());
