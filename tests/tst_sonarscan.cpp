@@ -167,8 +167,8 @@ void tst_Sonarscan::csvRows_data()
     QTest::newRow("no filter") << QStringList{"--demo", "--shots", "3", "--no-filter", "--csv", "-"}
                                << QList<int>(3, 90) << false;
     // With neither --csv nor --png the recording goes to standard output.
-    QTest::newRow("no output named") << QStringList{"--demo", "--shots", "2"} << QList<int>(2, 90)
-                                     << true;
+    QTest::newRow("no output named")
+        << QStringList{"--demo", "--shots", "2"} << QList<int>(2, 90) << true;
 }
 
 // Every row is what the window records for the demo room's reply at its angle,
@@ -593,9 +593,9 @@ void tst_Sonarscan::bootWait_data()
         << 0 << true << QStringList{"--boot-wait", "0"} << 0 << 1 << 1500 << silent + "\n";
     QTest::newRow("board booting 1.5 s, --boot-wait 0")
         << 1500 << false << QStringList{"--boot-wait", "0"} << 0 << 1 << 1500 << silent + "\n";
-    QTest::newRow("SIGINT in the wait") << 0 << true << QStringList() << SIGINT << 130 << 500
+    QTest::newRow("SIGINT in the wait") << 0 << true << QStringList() << SIGINT << 130 << 1000
                                         << "sonarscan: przerwano po 0 z 1 strzalow\n";
-    QTest::newRow("SIGTERM in the wait") << 0 << true << QStringList() << SIGTERM << 143 << 500
+    QTest::newRow("SIGTERM in the wait") << 0 << true << QStringList() << SIGTERM << 143 << 1000
                                          << "sonarscan: przerwano po 0 z 1 strzalow\n";
 }
 
