@@ -11,6 +11,8 @@ private slots:
     void completeSeries_data();
     void completeSeries();
     void resetStartsOver();
+    void widthChangedMidSeries_data();
+    void widthChangedMidSeries();
 };
 
 // Angles from `from` to `to` inclusive, either way.
@@ -77,6 +79,46 @@ void TestSweepPath::resetStartsOver()
     QCOMPARE(path.width(), 40);
     path.advance();
     QCOMPARE(path.angle(), 91); // upward again
+}
+
+void TestSweepPath::widthChangedMidSeries_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("atStep"); // the change comes before this step's shot
+    QTest::addColumn<int>("newWidth");
+    QTest::addColumn<int>("upperTurn");
+    QTest::addColumn<int>("lowerTurn");
+
+    QTest::newRow("180 to 40 falling at 170") << 180 << 100 << 40 << 180 << 70;
+    QTest::newRow("180 to 60 rising at its upper end") << 180 << 30 << 60 << 120 << 60;
+    QTest::newRow("180 to 40 rising past its upper end") << 180 << 60 << 40 << 150 << 70;
+    QTest::newRow("40 to 180 rising") << 40 << 10 << 180 << 180 << 0;
+    QTest::newRow("40 to 180 falling") << 40 << 30 << 180 << 110 << 0;
+    QTest::newRow("180 to 40 falling past its lower end") << 180 << 220 << 40 << 180 << 50;
+    QTest::newRow("41 to 40 reaching the new lower end") << 41 << 60 << 40 << 110 << 70;
+    QTest::newRow("40 to 180 on the way back") << 40 << 70 << 180 << 110 << 70;
+}
+
+void TestSweepPath::widthChangedMidSeries()
+{
+    QFETCH(int, width);
+    QFETCH(int, atStep);
+    QFETCH(int, newWidth);
+    QFETCH(int, upperTurn);
+    QFETCH(int, lowerTurn);
+
+    SweepPath path(width);
+    QList<int> angles;
+    while (path.step() < atStep) {
+        angles << path.angle();
+        path.advance();
+    }
+    path.setWidth(newWidth);
+    angles += shots(path);
+    const QList<int> expected =
+        run(90, upperTurn) + run(upperTurn - 1, lowerTurn) + run(lowerTurn + 1, 90);
+    QCOMPARE(angles, expected);
+    QCOMPARE(path.step(), expected.size() - 1);
 }
 
 QTEST_APPLESS_MAIN(TestSweepPath)

@@ -4,8 +4,9 @@
 
 // The servo angles of a sweep series: from straight ahead (90) one degree per
 // shot up to the sector's upper end, down to its lower end and back to 90,
-// 2 x width steps in all. The ends are recomputed from the width at every
-// step, so a width changed mid-series takes effect at the next turn.
+// 2 x width steps in all. A width changed mid-series takes effect at the next
+// turn: the leg under way turns at the new width's end, at once when the
+// servo is already past it, and the series still ends back at 90.
 class SweepPath
 {
 public:
@@ -23,17 +24,19 @@ public:
     int angle() const { return currentAngle; }
     int step() const { return steps; }
     // The next shot is the series' last.
-    bool atEnd() const { return steps == 2 * sectorWidth; }
+    bool atEnd() const { return leg == Leg::Back && currentAngle == 90; }
 
     void advance();
     // Back to 90, upward, step 0; the width stays.
     void reset();
 
 private:
+    enum class Leg { Up, Down, Back };
+
     int sectorWidth;
     int currentAngle = 90;
     int steps = 0;
-    bool rising = true;
+    Leg leg = Leg::Up;
 };
 
 #endif // SWEEPPATH_H
