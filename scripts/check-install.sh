@@ -24,6 +24,7 @@ fail() {
 prefix=$scratch/prefix
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 [ -f "$prefix/include/sonarlink/boardlink.h" ] || fail "the link's headers are not installed"
+[ -f "$prefix/include/sonarlink/shotcontroller.h" ] || fail "the controller's headers are not installed"
 cmake -S examples -B "$scratch/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
     fail "examples/ does not configure against $prefix"
 cmake --build "$scratch/examples" >/dev/null || fail "examples/ does not build"

@@ -74,16 +74,18 @@ void TestFaults::matrix_data()
 
     QTest::newRow("silent board") << fault(Fault::Silent) << Event::None << true << ignored
                                   << noReply << false << false;
+    // No servo move is ever acknowledged in these three: the echoes' angles are
+    // unknown, so they are shown and recorded but never plotted.
     QTest::newRow("garbage before servo replies") << fault(Fault::Garbage, CMD_SERVO) << Event::None
-                                                  << true << greeted << QString() << true << false;
+                                                  << true << greeted << QString() << false << false;
     QTest::newRow("split replies")
         << fault(Fault::Split) << Event::None << true << greeted << QString() << true << false;
     QTest::newRow("late handshake reply") << fault(Fault::Late, CMD_INIT) << Event::None << true
                                           << ignored << QString() << true << false;
     QTest::newRow("retry storm on servo moves") << fault(Fault::Retry, CMD_SERVO) << Event::None
-                                                << true << greeted << QString() << true << false;
+                                                << true << greeted << QString() << false << false;
     QTest::newRow("bad checksums") << fault(Fault::BadChecksum) << Event::None << true << ignored
-                                   << QString() << true << false;
+                                   << QString() << false << false;
     QTest::newRow("10 kB of junk")
         << fault(Fault::None) << Event::Junk << true << greeted << QString() << true << false;
     QTest::newRow("device vanishes") << fault(Fault::None) << Event::Vanish << true

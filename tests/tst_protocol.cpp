@@ -15,7 +15,11 @@ private slots:
     void replyTest_data();
     void replyTest();
     void decoding();
+    void measurementFault_data();
+    void measurementFault();
 };
+
+Q_DECLARE_METATYPE(protocol::ReplyFault)
 
 static QByteArray hex(const char *text)
 {
@@ -101,6 +105,37 @@ void TestProtocol::decoding()
     // Missing bytes count as 0: only the left high byte is here.
     QCOMPARE(protocol::leftRange(hex("550C01")), 256);
     QCOMPARE(protocol::rightRange(hex("550C01")), 0);
+}
+
+void TestProtocol::measurementFault_data()
+{
+    using Fault = protocol::ReplyFault;
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("moreWaiting");
+    QTest::addColumn<Fault>("fault");
+
+    const QByteArray good = protocol::measureReply(3000, 4000);
+    QByteArray flipped = good;
+    flipped[3] = char(flipped.at(3) ^ 0x04);
+    QTest::newRow("well formed") << good << false << Fault::None;
+    QTest::newRow("six bytes") << good.left(6) << false << Fault::Short;
+    QTest::newRow("stray bytes before it")
+        << hex("00FF1A") + good.left(4) << true << Fault::NoStartByte;
+    QTest::newRow("a payload bit flipped") << flipped << false << Fault::BadChecksum;
+    QTest::newRow("a late servo acknowledgement")
+        << protocol::reply(ST_SERVO_OK) << false << Fault::UnexpectedStatus;
+    QTest::newRow("more bytes behind it") << good << true << Fault::ExtraBytes;
+}
+
+void TestProtocol::measurementFault()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, moreWaiting);
+    QFETCH(protocol::ReplyFault, fault);
+    QCOMPARE(protocol::measurementFault(reply, CMD_MEASURE, moreWaiting), fault);
+    QVERIFY(protocol::ownMeasurementStatus(CMD_MEASURE));
+    for (const unsigned char other : {ST_SERVO_OK, ST_INIT_OK, ST_RETRY})
+        QVERIFY(!protocol::ownMeasurementStatus(other));
 }
 
 QTEST_APPLESS_MAIN(TestProtocol)

@@ -728,10 +728,11 @@ void tst_Sonarscan::csvInPlace()
     QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &after), 0);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);
+    // The header, the rows and the line saying that the replies went unchecked.
     if (target == Target::Fifo)
-        QCOMPARE(rows.count('\n'), 4 + 3);
+        QCOMPARE(rows.count('\n'), 4 + 3 + 1);
     if (target == Target::Link)
-        QCOMPARE(contents(real).count('\n'), 4 + 3);
+        QCOMPARE(contents(real).count('\n'), 4 + 3 + 1);
     const QStringList expected = target == Target::Link ? QStringList{"real.csv", "room.csv"}
                                  : target == Target::DeviceFull ? QStringList{"full"}
                                                                 : QStringList{"room.csv"};
@@ -870,7 +871,7 @@ void tst_Sonarscan::runsWithoutDisplay()
         startScan({"--demo", "--shots", "2", "--grid", "--png", png, "--csv", "-"}, this, env));
     QCOMPARE(run.code, 0);
     QVERIFY2(!run.err.contains("XDG_RUNTIME_DIR"), qPrintable(run.err));
-    QCOMPARE(run.out.count('\n'), 4 + 2);
+    QCOMPARE(run.out.count('\n'), 4 + 2 + 1); // the last: "# measurement replies unchecked"
     QCOMPARE(QImage(png).size(), QSize(831, 561));
 }
 

@@ -245,6 +245,11 @@ void BoardLink::setCancelCheck(std::function<bool()> check)
     cancelCheck = std::move(check);
 }
 
+void BoardLink::setWaitHandler(std::function<void()> handler)
+{
+    waitHandler = std::move(handler);
+}
+
 void BoardLink::send(unsigned char command, unsigned char argument)
 {
     txFrame = protocol::request(command, argument);
@@ -285,6 +290,13 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
         if (!deadline.isForever() && (deadline.hasExpired() || (cancelCheck && cancelCheck()))) {
             cancelled = !deadline.hasExpired();
             break;
+        }
+        // Only once the reply is late: a board that answers at once is read
+        // without the detour, and the sweep keeps its pace.
+        if (attempt > 0 && port->bytesAvailable() == 0 && waitHandler) {
+            waitHandler();
+            if (!port->isOpen())
+                break;
         }
         const qint64 left = deadline.isForever() ? ReadTimeoutMs : deadline.remainingTime();
         if (port->bytesAvailable() == 0)

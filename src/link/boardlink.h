@@ -97,6 +97,10 @@ public:
     // seventh byte of the reply was read.
     bool lastReplyHadMoreBytes() const { return moreBytes; }
 
+    // Run before each further wait for a reply that is late, at most one read
+    // time-out apart: a window keeps painting through an exchange. None by default.
+    void setWaitHandler(std::function<void()> handler);
+
 signals:
     void message(const QString &text);
     // The device went away; the link has closed its side.
@@ -142,6 +146,7 @@ private:
     Attempt lastAttempt;
     QString reason;
     bool moreBytes = false;
+    std::function<void()> waitHandler;
 };
 
 #endif // BOARDLINK_H

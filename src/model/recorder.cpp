@@ -49,9 +49,11 @@ Recorder::Recorder(QObject *parent)
 {
 }
 
+// Nobody is left to hear of a failure at the very end.
 Recorder::~Recorder()
 {
-    closeFile();
+    blockSignals(true);
+    end();
 }
 
 QString Recorder::defaultFolder()
@@ -87,11 +89,29 @@ void Recorder::recordNoReply(int angle, bool filter)
     record(RecordingRow::noReply(0, angle, filter));
 }
 
+void Recorder::setMeasurementRepliesChecked(bool checked)
+{
+    replies = checked ? Replies::Checked : Replies::Unchecked;
+    if (checked && recording && !broken)
+        writeRepliesLine();
+}
+
 void Recorder::end()
 {
+    if (recording && !broken && replies == Replies::Unchecked)
+        writeRepliesLine();
     closeFile();
     recording = false;
     broken = false;
+}
+
+void Recorder::writeRepliesLine()
+{
+    RecordingMetadata metadata;
+    metadata.measurementReplies =
+        replies == Replies::Checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    if (!writer.writeTrailer(metadata))
+        giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
 }
 
 void Recorder::record(RecordingRow row)
@@ -134,6 +154,8 @@ bool Recorder::begin()
     metadata.device = deviceName;
     metadata.firmware = firmwareVersion.isEmpty() ? QStringLiteral("unknown") : firmwareVersion;
     metadata.started = RecordingWriter::formatStartTime(start);
+    if (replies == Replies::Checked)
+        metadata.measurementReplies = QStringLiteral("checked");
     if (!writer.writeHeader(metadata)) {
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
         return false;

@@ -47,8 +47,16 @@ public:
     // angle the view holds, with the view's difference test on or off.
     void recordMeasurement(int angle, int left, int right, bool filter);
     void recordNoReply(int angle, bool filter);
+    // Any row; its time is the recorder's own.
+    void record(RecordingRow row);
 
-    // The current recording ends; the next shot begins a new one.
+    // Whether the board of the connection has shown that it fills its
+    // measurement replies. The recording says so from there on, or at its
+    // end that it never did; a recorder never told writes neither.
+    void setMeasurementRepliesChecked(bool checked);
+
+    // The current recording ends, its last metadata written; the next shot
+    // begins a new one.
     void end();
 
     bool isRecording() const { return recording; }
@@ -62,10 +70,10 @@ signals:
     void failed(const QString &reason);
 
 private:
-    void record(RecordingRow row);
     bool begin();
     bool createFile(const QDateTime &start);
     bool fileRemoved() const;
+    void writeRepliesLine();
     void giveUp(const QString &reason);
     void closeFile();
 
@@ -74,6 +82,8 @@ private:
     Clock clock;
     QString deviceName;
     QString firmwareVersion;
+    enum class Replies { Unknown, Unchecked, Checked };
+    Replies replies = Replies::Unknown;
 
     bool recording = false; // a shot has been taken since the last end()
     bool broken = false;    // this recording failed and was reported

@@ -80,6 +80,8 @@ QString unreadable(const QString &why)
     return QStringLiteral("nie mozna odczytac pliku (%1)").arg(why);
 }
 
+constexpr char MeasurementRepliesKey[] = "# measurement replies ";
+
 bool metadataValue(QByteArrayView line, const char *key, QString *value)
 {
     const qsizetype size = qsizetype(std::strlen(key));
@@ -195,7 +197,8 @@ bool RecordingReader::parseLines(QByteArrayView lines)
             if (line.startsWith('#')) {
                 metadataValue(line, "# device ", &meta.device) ||
                     metadataValue(line, "# firmware ", &meta.firmware) ||
-                    metadataValue(line, "# started ", &meta.started);
+                    metadataValue(line, "# started ", &meta.started) ||
+                    metadataValue(line, MeasurementRepliesKey, &meta.measurementReplies);
                 continue;
             }
             if (line != QByteArrayView(RecordingHeader))
@@ -221,6 +224,9 @@ bool RecordingReader::parseAfterHeader(QByteArrayView line)
     }
     if (heldEmpty != 0)
         return refuseHeld();
+    // Learnt while the rows were taken: the one '#' line among them.
+    if (heldComment == 0 && metadataValue(line, MeasurementRepliesKey, &meta.measurementReplies))
+        return true;
     if (line.startsWith('#')) {
         if (heldComment == 0) {
             heldComment = lineNumber;
@@ -338,6 +344,15 @@ bool RecordingReader::parseRow(QByteArrayView line, qint64 number, RecordingRow 
             return fail(number, notNumber(column, fields[column]));
     }
     row->position = QPointF(decimal[X], decimal[Y]);
+
+    // The words beside "no reply", which the measured column already tells.
+    QByteArrayView note = fields[Note];
+    if (!row->measured && note.startsWith(NoReplyNote)) {
+        note = note.sliced(qstrlen(NoReplyNote));
+        if (note.startsWith("; "))
+            note = note.sliced(2);
+    }
+    row->note = QString::fromUtf8(note);
     return true;
 }
 

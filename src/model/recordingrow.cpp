@@ -3,6 +3,8 @@
 
 #include "echoposition.h"
 
+#include <QStringList>
+
 #include <optional>
 
 RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int right, bool filter)
@@ -30,4 +32,21 @@ RecordingRow RecordingRow::noReply(qint64 timeMs, int angle, bool filter)
     row.angle = angle;
     row.filter = filter;
     return row;
+}
+
+bool RecordingRow::servoNotAcknowledged() const
+{
+    return note.split(QLatin1String("; ")).contains(QLatin1String(ServoNotAcknowledgedNote));
+}
+
+void RecordingRow::markServoNotAcknowledged()
+{
+    plotted = false;
+    position = QPointF();
+    addNote(QLatin1String(ServoNotAcknowledgedNote));
+}
+
+void RecordingRow::addNote(const QString &text)
+{
+    note = note.isEmpty() ? text : note + QLatin1String("; ") + text;
 }

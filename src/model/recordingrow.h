@@ -19,6 +19,11 @@ struct RecordingMetadata
     QString device;   // "# device"
     QString firmware; // "# firmware", such as "1.0"
     QString started;  // "# started", ISO 8601 with the offset from UTC
+    // "# measurement replies": "checked" from where the board showed that
+    // it fills its measurement replies (at the head when it had before the
+    // first row), "unchecked" at the end when it never did; empty when not
+    // known.
+    QString measurementReplies;
 };
 
 // The "# device" of a recording of the built-in emulated board, which lives
@@ -27,6 +32,10 @@ inline QString demoDevice(const QString &terminal)
 {
     return QStringLiteral("demo (%1)").arg(terminal);
 }
+
+// The note column's words.
+inline constexpr char NoReplyNote[] = "no reply";
+inline constexpr char ServoNotAcknowledgedNote[] = "servo not acknowledged";
 
 // One shot as it reached the display code.
 struct RecordingRow
@@ -39,6 +48,15 @@ struct RecordingRow
     bool filter = false;  // the left/right difference test was on
     bool plotted = false; // the view stored a point for this shot
     QPointF position;     // millimetres in the scene frame, when plotted
+    // Why the row is as it is, beside "no reply" for a row not measured:
+    // "checksum mismatch", "servo not acknowledged", ... joined by "; ".
+    QString note;
+
+    // The angle is the one the board last acknowledged, not the one asked for.
+    bool servoNotAcknowledged() const;
+    // Where the shot went unacknowledged: measured still, but nowhere to plot.
+    void markServoNotAcknowledged();
+    void addNote(const QString &text);
 
     // A full reply: plotted and position are what the view makes of the pair,
     // which it is given only when neither range is the no-echo value.

@@ -44,6 +44,7 @@ QByteArray RecordingWriter::formatHeader(const RecordingMetadata &metadata)
     out += "# device " + metadata.device.toUtf8() + '\n';
     out += "# firmware " + metadata.firmware.toUtf8() + '\n';
     out += "# started " + metadata.started.toUtf8() + '\n';
+    out += formatTrailer(metadata);
     out += RecordingHeader;
     out += '\n';
     return out;
@@ -89,9 +90,19 @@ QByteArray RecordingWriter::formatRow(const RecordingRow &row)
     }
     out += ',';
     if (!row.measured)
-        out += "no reply";
+        out += NoReplyNote;
+    if (!row.measured && !row.note.isEmpty())
+        out += "; ";
+    out += row.note.toUtf8();
     out += '\n';
     return out;
+}
+
+QByteArray RecordingWriter::formatTrailer(const RecordingMetadata &metadata)
+{
+    if (metadata.measurementReplies.isEmpty())
+        return {};
+    return "# measurement replies " + metadata.measurementReplies.toUtf8() + '\n';
 }
 
 bool RecordingWriter::writeHeader(const RecordingMetadata &metadata)
@@ -102,6 +113,11 @@ bool RecordingWriter::writeHeader(const RecordingMetadata &metadata)
 bool RecordingWriter::writeRow(const RecordingRow &row)
 {
     return writeAll(formatRow(row));
+}
+
+bool RecordingWriter::writeTrailer(const RecordingMetadata &metadata)
+{
+    return writeAll(formatTrailer(metadata));
 }
 
 // A row fits one write(2); the loop only covers a signal or a short write

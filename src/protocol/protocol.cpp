@@ -135,6 +135,27 @@ QString describeReply(const QByteArray &frame)
            QStringLiteral(", ") + checksumWord(checksumOk(frame));
 }
 
+ReplyFault measurementFault(const QByteArray &reply, unsigned char expectedStatus,
+                            bool moreBytesWaiting)
+{
+    if (reply.size() < ReplySize)
+        return ReplyFault::Short;
+    if (replyByte(reply, 0) != FRAME_START)
+        return ReplyFault::NoStartByte;
+    if (!checksumOk(reply))
+        return ReplyFault::BadChecksum;
+    if (status(reply) != expectedStatus)
+        return ReplyFault::UnexpectedStatus;
+    if (moreBytesWaiting)
+        return ReplyFault::ExtraBytes;
+    return ReplyFault::None;
+}
+
+bool ownMeasurementStatus(unsigned char status)
+{
+    return status != ST_SERVO_OK && status != ST_INIT_OK && status != ST_RETRY;
+}
+
 QByteArray reply(unsigned char status, unsigned char b2, unsigned char b3, unsigned char b4,
                  unsigned char b5, unsigned char lead)
 {

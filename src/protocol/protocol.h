@@ -62,6 +62,23 @@ bool measurementAnswered(const QByteArray &reply);
 QString describeRequest(QByteArrayView request);
 QString describeReply(const QByteArray &reply);
 
+// What keeps a measurement reply from being one a board that fills its
+// status and check byte sends, in the order tested.
+enum class ReplyFault {
+    None,
+    Short,            // fewer than 7 bytes
+    NoStartByte,      // byte 0 is not FRAME_START
+    BadChecksum,      // byte 6 is not the CRC-8 of bytes 1..5
+    UnexpectedStatus, // not `expectedStatus`
+    ExtraBytes,       // more bytes were already waiting behind the seventh
+};
+ReplyFault measurementFault(const QByteArray &reply, unsigned char expectedStatus,
+                            bool moreBytesWaiting);
+// A status a board may give its measurement replies and be told from a
+// board that answers with whatever frame it has: not another command's
+// success status, nor the board asking for the request again.
+bool ownMeasurementStatus(unsigned char status);
+
 // A complete 7-byte reply with a valid checksum; the board side of the line.
 QByteArray reply(unsigned char status, unsigned char b2 = 0, unsigned char b3 = 0,
                  unsigned char b4 = 0, unsigned char b5 = 0, unsigned char lead = FRAME_START);

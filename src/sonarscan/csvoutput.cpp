@@ -94,6 +94,12 @@ bool CsvOutput::readerClosed() const
     return target == QLatin1String("-") && writer.errorCode() == EPIPE;
 }
 
+bool CsvOutput::writeTrailer(const RecordingMetadata &metadata)
+{
+    return writer.writeTrailer(metadata) ||
+           fail(partName.isEmpty() ? target : partName, writer.errorString());
+}
+
 bool CsvOutput::finish()
 {
     if (partName.isEmpty())

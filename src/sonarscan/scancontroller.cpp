@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scancontroller.h"
 
-#include "protocol.h"
+#include "recorder.h"
 #include "scanpicture.h"
 #include "scene.h"
 #include "wholefile.h"
@@ -10,26 +10,33 @@
 #include <QDateTime>
 
 #include <cstdio>
-#include <thread>
 
 ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent)
     : QObject(parent), settings(scanSettings),
-      progress(scanSettings.totalShots(), !scanSettings.quiet), path(scanSettings.width)
+      progress(scanSettings.totalShots(), !scanSettings.quiet)
 {
-    pace.setSingleShot(true);
-    // The event loop wakes up to a millisecond late, a third of a second over
-    // a sweep: it wakes a millisecond early and the rest is slept exactly.
-    pace.setInterval(qMax(0, settings.intervalMs - 1));
-    pace.setTimerType(Qt::PreciseTimer);
-    connect(&pace, &QTimer::timeout, this, [this] {
-        std::this_thread::sleep_until(nextShot);
-        shoot();
+    // The scan's own CSV is its recording; the controller's recorder stays off.
+    shots.setInterval(settings.intervalMs);
+    shots.setFilterSource([filter = settings.filter] { return filter; });
+    connect(&shots, &ShotController::message, this, &ScanController::say);
+    connect(&shots, &ShotController::shotTaken, this, &ScanController::record);
+    connect(&shots, &ShotController::seriesEnded, this, &ScanController::seriesEnded);
+    connect(&shots, &ShotController::measurementCheckingStarted, this, [this] {
+        if (!settings.csvFile.isEmpty() && !ended && !writeRepliesLine())
+            writeFailed();
     });
-    connect(&link, &BoardLink::message, this, &ScanController::say);
-    link.setBootWait(settings.bootWaitMs);
-    link.setCancelCheck([this] { return pendingSignal() != 0; });
-    if (!settings.pngFile.isEmpty())
+    shots.link()->setBootWait(settings.bootWaitMs);
+    shots.link()->setCancelCheck([this] { return pendingSignal() != 0; });
+    connect(&shots, &ShotController::deviceLost, this, [this] {
+        end(DeviceFailed, QStringLiteral("Urzadzenie odlaczone po %1 z %2 strzalow")
+                              .arg(shotsDone)
+                              .arg(settings.totalShots()));
+    });
+    if (!settings.pngFile.isEmpty()) {
         picture = std::make_unique<ScanPicture>(settings);
+        connect(&shots, &ShotController::servoAcknowledged, this,
+                [this](int angle) { picture->setAngle(angle); });
+    }
 }
 
 ScanController::~ScanController() = default;
@@ -50,7 +57,7 @@ bool ScanController::prepare()
         return false;
     }
     QString traceError;
-    if (!settings.traceFile.isEmpty() && !link.traceTo(settings.traceFile, &traceError)) {
+    if (!settings.traceFile.isEmpty() && !shots.link()->traceTo(settings.traceFile, &traceError)) {
         status = OutputFailed;
         say(QStringLiteral("Nie mozna zapisac sladu %1").arg(traceError));
         csv.discard();
@@ -90,7 +97,7 @@ bool ScanController::startDemoBoard()
 
 bool ScanController::openDevice(const QString &device)
 {
-    const BoardLink::OpenResult opened = link.open(device);
+    const BoardLink::OpenResult opened = shots.open(device);
     if (!opened.opened) {
         status = DeviceFailed;
         say(QStringLiteral("Nie mozna otworzyc portu %1").arg(device));
@@ -98,8 +105,8 @@ bool ScanController::openDevice(const QString &device)
             say(line);
         return false;
     }
-    const QVersionNumber firmware = link.initialise();
-    if (link.handshakeCancelled()) {
+    const QVersionNumber firmware = shots.initialise();
+    if (shots.link()->handshakeCancelled()) {
         status = 128 + pendingSignal();
         say(QStringLiteral("przerwano po 0 z %1 strzalow").arg(settings.totalShots()));
         return false;
@@ -107,7 +114,7 @@ bool ScanController::openDevice(const QString &device)
     if (firmware.isNull()) {
         status = DeviceFailed;
         say(QStringLiteral("%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie").arg(device));
-        say(link.failureReason());
+        say(shots.link()->failureReason());
         return false;
     }
     RecordingMetadata metadata;
@@ -131,7 +138,10 @@ void ScanController::start()
     if (ended)
         return;
     progress.start();
-    shoot();
+    if (settings.sweep)
+        shots.startSeries(settings.width);
+    else
+        shots.startShots(settings.angle, settings.shots);
 }
 
 void ScanController::interrupt(int signalNumber)
@@ -140,82 +150,52 @@ void ScanController::interrupt(int signalNumber)
         QStringLiteral("przerwano po %1 z %2 strzalow").arg(shotsDone).arg(settings.totalShots()));
 }
 
-// As the window's series and "Jeden": the servo first, then the measurement
-// wherever the servo is, even when the move was not acknowledged.
-void ScanController::shoot()
+// The row the window's recording takes, at the angle the view holds.
+void ScanController::record(const Shot &shot)
 {
-    if (ended)
-        return;
-    const int angle = settings.sweep ? path.angle() : settings.angle;
-    if (link.moveServo(static_cast<unsigned char>(angle))) {
-        viewAngle = angle;
-        if (picture)
-            picture->setAngle(angle);
-    }
-    const QByteArray reply = link.isOpen() ? link.measure() : QByteArray();
-    // The loss is the news, not the missing reply.
-    if (!link.isOpen()) {
-        end(DeviceFailed, QStringLiteral("Urzadzenie odlaczone po %1 z %2 strzalow")
-                              .arg(shotsDone)
-                              .arg(settings.totalShots()));
-        return;
-    }
-    const bool last = ++shotsDone == settings.totalShots();
-    // Started after the exchanges, so shots never overlap and keep their gap.
-    if (!last)
-        paceUp();
-    record(reply);
-    if (ended)
-        return;
-    progress.update(shotsDone);
-    if (last) {
-        end(unanswered > 0 ? MissingReplies : Complete,
-            unanswered > 0
-                ? QStringLiteral("%1 z %2 strzalow bez odpowiedzi").arg(unanswered).arg(shotsDone)
-                : QString());
-        return;
-    }
-    if (settings.sweep)
-        path.advance();
-}
-
-void ScanController::paceUp()
-{
-    nextShot = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.intervalMs);
-    pace.start();
-}
-
-// The row the window's recording takes: at the angle the view holds, with
-// its difference test.
-void ScanController::record(const QByteArray &reply)
-{
-    const bool answered = protocol::measurementAnswered(reply);
-    if (!answered)
-        ++unanswered;
+    ++shotsDone;
+    unanswered += !shot.answered;
+    unacknowledged += !shot.servoAcknowledged;
+    failed += !shot.answered || !shot.servoAcknowledged;
     if (!sinceFirstShot.isValid())
         sinceFirstShot.start();
-    const qint64 timeMs = shotsDone == 1 ? 0 : sinceFirstShot.elapsed();
-    const int left = protocol::leftRange(reply);
-    const int right = protocol::rightRange(reply);
-    if (answered && picture)
-        picture->addMeasurement(left, right);
-    if (settings.csvFile.isEmpty())
-        return;
-    const RecordingRow row =
-        answered ? RecordingRow::measurement(timeMs, viewAngle, left, right, settings.filter)
-                 : RecordingRow::noReply(timeMs, viewAngle, settings.filter);
-    // Rows on the terminal that shows the progress line start on a line of their own.
-    if (settings.csvFile == QLatin1String("-"))
-        progress.clear();
-    if (!csv.writeRow(row)) {
-        // A recording with a hole in it is no recording: the earlier file stays.
-        csv.discard();
-        // A reader gone from the pipe is told nothing: it has what it wanted.
-        if (csv.readerClosed())
-            end(ReaderClosed);
-        else
-            end(OutputFailed, csvFault());
+    if (shot.plottable() && picture)
+        picture->addMeasurement(shot.left, shot.right);
+    if (!settings.csvFile.isEmpty()) {
+        RecordingRow row = shot.row;
+        row.timeMs = shotsDone == 1 ? 0 : sinceFirstShot.elapsed();
+        // Rows on the terminal that shows the progress line start on a line of their own.
+        if (settings.csvFile == QLatin1String("-"))
+            progress.clear();
+        if (!csv.writeRow(row)) {
+            writeFailed();
+            return;
+        }
     }
+    progress.update(shotsDone);
+}
+
+// A board that stopped answering has had its reason told already.
+void ScanController::seriesEnded(ShotController::SeriesEnd why)
+{
+    if (why == ShotController::SeriesEnd::BoardSilent)
+        end(DeviceFailed);
+    else if (why == ShotController::SeriesEnd::Complete)
+        end(failed > 0 ? MissingReplies : Complete, failedShots());
+}
+
+QString ScanController::failedShots() const
+{
+    if (failed == 0)
+        return {};
+    if (unacknowledged == 0)
+        return QStringLiteral("%1 z %2 strzalow bez odpowiedzi").arg(unanswered).arg(shotsDone);
+    return QStringLiteral("%1 z %2 strzalow nieudanych: %3 bez odpowiedzi, %4 bez potwierdzenia "
+                          "ruchu serwa")
+        .arg(failed)
+        .arg(shotsDone)
+        .arg(unanswered)
+        .arg(unacknowledged);
 }
 
 // Rows so far are put in place and the picture saved whatever ended the scan.
@@ -226,12 +206,12 @@ void ScanController::end(int exitStatus, const QString &message)
     if (ended)
         return;
     ended = true;
-    pace.stop();
+    shots.stop();
     progress.finish();
     status = exitStatus;
     if (!message.isEmpty())
         say(message);
-    if (!settings.csvFile.isEmpty() && status != OutputFailed && !csv.finish()) {
+    if (!settings.csvFile.isEmpty() && status != OutputFailed && !finishCsv()) {
         say(csvFault());
         if (status == Complete || status == MissingReplies || status == ReaderClosed)
             status = OutputFailed;
@@ -241,8 +221,38 @@ void ScanController::end(int exitStatus, const QString &message)
         if (status == Complete || status == MissingReplies || status == ReaderClosed)
             status = OutputFailed;
     }
-    link.close();
+    shots.close();
     emit finished(status);
+}
+
+// As the window's recordings: "checked" from the shot that showed it, or
+// "unchecked" at the end.
+bool ScanController::writeRepliesLine()
+{
+    RecordingMetadata metadata;
+    metadata.measurementReplies =
+        shots.measurementRepliesChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    return csv.writeTrailer(metadata);
+}
+
+// A recording with a hole in it is no recording: the earlier file stays. A
+// reader gone from the pipe is told nothing: it has what it wanted.
+void ScanController::writeFailed()
+{
+    csv.discard();
+    if (csv.readerClosed())
+        end(ReaderClosed);
+    else
+        end(OutputFailed, csvFault());
+}
+
+// The replies line the recording ends with, unless its reader has gone, then
+// the rows put in place.
+bool ScanController::finishCsv()
+{
+    const bool lineWritten =
+        status == ReaderClosed || shots.measurementRepliesChecked() || writeRepliesLine();
+    return lineWritten && csv.finish();
 }
 
 QString ScanController::csvFault() const

@@ -3,17 +3,14 @@
 #define SCANCONTROLLER_H
 
 #include "boardemulator.h"
-#include "boardlink.h"
 #include "csvoutput.h"
 #include "progressline.h"
 #include "scanoptions.h"
-#include "sweeppath.h"
+#include "shotcontroller.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
-#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -21,9 +18,9 @@
 class ScanPicture;
 
 // Carries out one scan: opens the device (or starts the demo board), greets
-// the board, then takes the shots as the window does, a servo move and a
-// measurement each, one every interval after the previous one's exchanges,
-// recording each as it is taken. The exit status tells how it went.
+// the board, then has the shot controller take the shots as the window's
+// series and "Jeden" do, writing each as it is taken. The exit status tells
+// how it went.
 class ScanController : public QObject
 {
     Q_OBJECT
@@ -31,7 +28,7 @@ class ScanController : public QObject
 public:
     enum Status {
         Complete = 0,
-        DeviceFailed = 1, // cannot open, no handshake, or lost mid-scan
+        DeviceFailed = 1, // cannot open, no handshake, lost or silent mid-scan
         MissingReplies = 3,
         OutputFailed = 4,
         ReaderClosed = 128 + SIGPIPE, // standard output's reader has gone, as after "| head"
@@ -58,28 +55,29 @@ signals:
 private:
     bool startDemoBoard();
     bool openDevice(const QString &device);
-    void shoot();
-    void paceUp(); // the next shot an interval after now
-    void record(const QByteArray &reply);
+    void record(const Shot &shot);
+    void seriesEnded(ShotController::SeriesEnd why);
+    QString failedShots() const;
+    bool writeRepliesLine();
+    void writeFailed();
+    bool finishCsv();
     void end(int exitStatus, const QString &message = QString());
     void say(const QString &message);
     QString csvFault() const;
 
     ScanSettings settings;
     std::function<int()> pendingSignal = [] { return 0; };
-    // Declared before the link so that the board outlives the port talking to it.
+    // Declared before the controller so that the board outlives the port talking to it.
     BoardEmulator demoBoard;
-    BoardLink link;
+    ShotController shots;
     CsvOutput csv;
     std::unique_ptr<ScanPicture> picture;
     ProgressLine progress;
-    SweepPath path;
-    QTimer pace;
-    std::chrono::steady_clock::time_point nextShot;
     QElapsedTimer sinceFirstShot;
-    int viewAngle = 90; // the last angle the board acknowledged, where the view points
     int shotsDone = 0;
-    int unanswered = 0;
+    int unanswered = 0;     // shots whose measurement got no reply
+    int unacknowledged = 0; // shots whose servo move went unacknowledged
+    int failed = 0;         // shots with either
     int status = Complete;
     bool ended = false;
 };

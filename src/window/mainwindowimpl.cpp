@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int SweepIntervalMs = 20;
-
 QString translated(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
@@ -60,22 +58,19 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
     resize(size().expandedTo(minimumSizeHint()));
     showTitle(QString());
 
-    timer.setInterval(SweepIntervalMs);
-    timer.setSingleShot(false);
-
-    link = new BoardLink(this);
+    controller = new ShotController(this);
     // "Polacz" opens the named device before any choice.
-    link->setPortName(QStringLiteral("/dev/ttyUSB0"));
+    controller->link()->setPortName(QStringLiteral("/dev/ttyUSB0"));
+    controller->setResponsive(true);
+    // The test the view has just used, so that the row says what the view made of the shot.
+    controller->setFilterSource([this] { return widget->currentDifferenceLimit() != 0; });
 
     portList = new PortList(nrportu);
     readout = new StatusReadout(statusbar);
     statusbar->addPermanentWidget(readout);
     readout->followSeries(pomiar_seria, progressBar);
     toolBar->insertAction(actionDisconnect, actionConnect);
-    // Off until given a folder, so that a window made by a test or a tool
-    // writes nowhere by itself.
-    shots = new Recorder(this);
-    shots->setEnabled(false);
+    // The recorder stays off until given a folder.
     player = new ReplayPlayer(
         widget, readout, ograniczenie,
         [this](const RecordingRow *distances, bool stale) { showReplayedResult(distances, stale); },
@@ -105,8 +100,8 @@ void MainWindowImpl::setUrlOpener(UrlOpener opener)
 
 void MainWindowImpl::setRecordingFolder(const QString &folder)
 {
-    shots->setFolder(folder);
-    shots->setEnabled(true);
+    recorder()->setFolder(folder);
+    recorder()->setEnabled(true);
 }
 
 void MainWindowImpl::choosePort(const QString &device, const QString &description)
@@ -118,7 +113,7 @@ void MainWindowImpl::preselectPort(const QString &device)
 {
     const QSignalBlocker quiet(nrportu);
     nrportu->setCurrentIndex(portList->entryFor(device));
-    link->setPortName(device);
+    controller->link()->setPortName(device);
 }
 
 void MainWindowImpl::setDemoDevice(const QString &terminal)
@@ -135,7 +130,6 @@ QString MainWindowImpl::lastDevice() const
 
 void MainWindowImpl::connectSignals()
 {
-    connect(&timer, &QTimer::timeout, this, &MainWindowImpl::pomiar);
     connect(pomiar_seria, &QPushButton::clicked, this, &MainWindowImpl::pomiar);
     connect(pomiar_jeden, &QPushButton::clicked, this, &MainWindowImpl::pomiar1);
     connect(dial_kat, &QDial::valueChanged, this, &MainWindowImpl::zmien_kat);
@@ -161,11 +155,21 @@ void MainWindowImpl::connectSignals()
     connect(obszar, &QSlider::valueChanged, this, &MainWindowImpl::ogr_obszar);
     connect(widget, &rysowanie::exportFailed, this, &MainWindowImpl::reportExportFailure);
     connect(actionConnect, &QAction::triggered, this, &MainWindowImpl::openPort);
-    connect(link, &BoardLink::message, this, &MainWindowImpl::log);
-    connect(link, &BoardLink::deviceLost, this, &MainWindowImpl::handleDeviceLost);
+    connect(controller, &ShotController::message, this, &MainWindowImpl::log);
+    connect(controller, &ShotController::statusMessage, this, &MainWindowImpl::showStatus);
+    connect(controller, &ShotController::deviceLost, this, &MainWindowImpl::handleDeviceLost);
+    connect(controller, &ShotController::servoAcknowledged, this, &MainWindowImpl::rysuj_sonar);
+    connect(controller, &ShotController::seriesShotStarting, this,
+            &MainWindowImpl::lockSweepControls);
+    connect(controller, &ShotController::shotTaken, this, &MainWindowImpl::showShot);
+    connect(controller, &ShotController::seriesProgress, progressBar, &QProgressBar::setValue);
+    connect(controller, &ShotController::seriesEnded, this, &MainWindowImpl::handleSeriesEnd);
+    connect(controller, &ShotController::measurementCheckingStarted, this, [this] {
+        log(QStringLiteral("Plytka wypelnia odpowiedzi na pomiar: od teraz sa sprawdzane"));
+    });
     connect(this, &MainWindowImpl::rysuj_sonar, readout, &StatusReadout::showServo);
-    connect(actionWyczysc, &QAction::triggered, shots, &Recorder::end);
-    connect(shots, &Recorder::failed, this, &MainWindowImpl::reportRecordingFailure);
+    connect(actionWyczysc, &QAction::triggered, recorder(), &Recorder::end);
+    connect(recorder(), &Recorder::failed, this, &MainWindowImpl::reportRecordingFailure);
     connect(actionOtworzNagranie, &QAction::triggered, this, &MainWindowImpl::askForRecording);
     connect(actionZapiszNagranie, &QAction::triggered, this, &MainWindowImpl::saveRecordingAs);
     connect(actionFolderNagran, &QAction::triggered, this, &MainWindowImpl::showRecordingsFolder);
@@ -181,9 +185,11 @@ void MainWindowImpl::connectSignals()
 
 void MainWindowImpl::ustawPort(QString nazwa)
 {
+    if (controller->deferWhileExchanging([this, nazwa] { ustawPort(nazwa); }))
+        return;
     log(nazwa);
     log(QStringLiteral(" "));
-    const BoardLink::OpenResult result = link->open(nazwa);
+    const BoardLink::OpenResult result = controller->open(nazwa);
     if (result.opened) {
         reportPortOpened();
     } else {
@@ -195,7 +201,9 @@ void MainWindowImpl::ustawPort(QString nazwa)
 
 void MainWindowImpl::openPort()
 {
-    const BoardLink::OpenResult result = link->open();
+    if (controller->deferWhileExchanging([this] { openPort(); }))
+        return;
+    const BoardLink::OpenResult result = controller->open();
     if (result.opened) {
         reportPortOpened();
     } else {
@@ -210,6 +218,7 @@ void MainWindowImpl::explainOpenFailure(const BoardLink::OpenResult &result)
         log(line);
 }
 
+// The controller has ended the recording, and the series with its own signal.
 void MainWindowImpl::handleDeviceLost()
 {
     log(QStringLiteral("Urzadzenie odlaczone"));
@@ -217,38 +226,33 @@ void MainWindowImpl::handleDeviceLost()
     // What the board last said is no longer live news.
     showResultsStale(true);
     readout->greyServo();
-    shots->end();
-    if (!pomiar_seria->isEnabled())
-        pomiar_stop();
 }
 
 void MainWindowImpl::reportPortOpened()
 {
     log(QStringLiteral("Port otwarty"));
     showStatus(QStringLiteral("Port otwarty"));
-    shots->end();
-    openedDevice = link->deviceFile();
-    shots->setDevice(openedDevice == demoTerminal ? demoDevice(openedDevice) : openedDevice);
-    shots->setFirmware(QString());
+    openedDevice = controller->link()->deviceFile();
+    recorder()->setDevice(openedDevice == demoTerminal ? demoDevice(openedDevice) : openedDevice);
     // An opened recording stays in the title until the first live shot.
     if (openedRecording.isEmpty())
-        showTitle(link->deviceFile());
+        showTitle(controller->link()->deviceFile());
     if (!inicjuj()) {
         log(QStringLiteral("Podlacz urzadzenie"));
-        log(link->failureReason());
+        log(controller->link()->failureReason());
     }
 }
 
 void MainWindowImpl::closePort()
 {
-    link->close();
-    timer.stop();
-    if (link->isOpen()) {
+    if (controller->deferWhileExchanging([this] { closePort(); }))
+        return;
+    controller->close();
+    if (controller->isOpen()) {
         showStatus(QStringLiteral("Nie mozna zamknac portu"));
     } else {
         log(QStringLiteral("Port zamkniety"));
         showStatus(QStringLiteral("Port zamkniety"));
-        shots->end();
     }
 }
 
@@ -264,7 +268,7 @@ void MainWindowImpl::showStatus(const QString &text)
 
 void MainWindowImpl::wyslij(unsigned char command, unsigned char argument)
 {
-    link->send(command, argument);
+    controller->link()->send(command, argument);
 }
 
 bool MainWindowImpl::spr_sume(QByteArray reply)
@@ -274,71 +278,48 @@ bool MainWindowImpl::spr_sume(QByteArray reply)
 
 QByteArray MainWindowImpl::odbierz()
 {
-    return link->receive();
+    return controller->link()->receive();
 }
 
 bool MainWindowImpl::inicjuj()
 {
-    const QVersionNumber version = link->initialise();
+    const QVersionNumber version = controller->initialise();
     if (version.isNull())
         return false;
-    const QString firmware = version.toString();
-    log(QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1").arg(firmware));
-    shots->setFirmware(firmware);
+    log(QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1")
+            .arg(version.toString()));
     return true;
 }
 
 bool MainWindowImpl::ustaw_kat(unsigned char angle)
 {
-    if (!link->moveServo(angle))
-        return false;
-    emit rysuj_sonar(angle);
-    return true;
+    return controller->moveServo(angle);
 }
 
 void MainWindowImpl::zmien_kat()
 {
+    if (controller->deferWhileExchanging([this] { zmien_kat(); }))
+        return;
     ustaw_kat(static_cast<unsigned char>(dial_kat->sliderPosition() & 0xFF));
 }
 
 // --- Measurements ------------------------------------------------------------
 
-QByteArray MainWindowImpl::measure()
+// A reply without distances, shown as zeros, would plot a phantom echo at the
+// sensor head; a measurement at an angle the board did not confirm would
+// plot one where there is none.
+void MainWindowImpl::showShot(const Shot &shot)
 {
-    wyslij(CMD_MEASURE, 0);
-    return odbierz();
-}
-
-void MainWindowImpl::showMeasurement(const QByteArray &reply)
-{
-    // A reply without distances, shown as zeros, would plot a phantom echo at
-    // the sensor head.
-    if (!protocol::measurementAnswered(reply)) {
-        showResultsStale(true);
-        showStatus(QStringLiteral("Brak odpowiedzi na pomiar"));
-    } else {
-        showResultsStale(false);
-        wyswietl_wyniki(protocol::leftRange(reply), protocol::rightRange(reply));
-    }
-    recordShot(reply);
-}
-
-// At the beam angle and with the difference test the view has just used, so
-// that the row says what the view made of the shot.
-void MainWindowImpl::recordShot(const QByteArray &reply)
-{
-    const int angle = widget->currentBeamAngle() + 90;
-    const bool filter = widget->currentDifferenceLimit() != 0;
-    if (protocol::measurementAnswered(reply))
-        shots->recordMeasurement(angle, protocol::leftRange(reply), protocol::rightRange(reply),
-                                 filter);
-    else
-        shots->recordNoReply(angle, filter);
+    showResultsStale(!shot.answered);
+    if (shot.plottable())
+        wyswietl_wyniki(shot.left, shot.right);
+    else if (shot.answered)
+        showDistances(shot.left, shot.right);
     // A live shot ends the replay.
     if (!openedRecording.isEmpty()) {
         openedRecording.clear();
         player->finish();
-        showTitle(link->deviceFile());
+        showTitle(controller->link()->deviceFile());
     }
 }
 
@@ -352,15 +333,9 @@ void MainWindowImpl::showResultsStale(bool stale)
 
 void MainWindowImpl::pomiar1()
 {
-    if (!link->isOpen())
+    if (controller->deferWhileExchanging([this] { pomiar1(); }))
         return;
-    ustaw_kat(static_cast<unsigned char>(dial_kat->sliderPosition()));
-    if (!link->isOpen())
-        return; // the device vanished during the servo move
-    const QByteArray reply = measure();
-    if (!link->isOpen())
-        return; // the loss is the news, not the missing reply
-    showMeasurement(reply);
+    controller->shoot(dial_kat->sliderPosition() & 0xFF);
 }
 
 void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
@@ -418,43 +393,42 @@ void MainWindowImpl::lockSweepControls()
     obszar->setEnabled(false);
 }
 
-void MainWindowImpl::pomiar()
+void MainWindowImpl::unlockSweepControls()
 {
-    if (!link->isOpen())
-        return;
-    lockSweepControls();
-    ustaw_kat(static_cast<unsigned char>(sweep.angle()));
-    if (!link->isOpen())
-        return; // the device vanished during the servo move, and the series was ended
-    const QByteArray reply = measure();
-    if (!link->isOpen())
-        return;
-    // Started after the exchanges, so shots never overlap and keep a 20 ms gap.
-    timer.start();
-    showMeasurement(reply);
-    progressBar->setValue(sweep.step());
-    if (sweep.atEnd()) {
-        pomiar_stop();
-        return;
-    }
-    sweep.advance();
-}
-
-void MainWindowImpl::pomiar_stop()
-{
-    timer.stop();
     dial_kat->setEnabled(true);
     pomiar_jeden->setEnabled(true);
-    sweep.reset();
     progressBar->setValue(0);
     pomiar_seria->setEnabled(true);
     ograniczenie_serwa->setEnabled(true);
     obszar->setEnabled(ograniczenie_serwa->isChecked());
 }
 
+// One shot of the series; its timer calls the controller itself.
+void MainWindowImpl::pomiar()
+{
+    if (controller->deferWhileExchanging([this] { pomiar(); }))
+        return;
+    controller->seriesShot();
+}
+
+void MainWindowImpl::pomiar_stop()
+{
+    if (controller->deferWhileExchanging([this] { pomiar_stop(); }))
+        return;
+    controller->stop();
+    unlockSweepControls();
+}
+
+// A series that ended by itself ends in the window as "Stop" ends it.
+void MainWindowImpl::handleSeriesEnd(ShotController::SeriesEnd why)
+{
+    if (why != ShotController::SeriesEnd::Stopped)
+        unlockSweepControls();
+}
+
 void MainWindowImpl::ogr_obszar(int kat)
 {
-    sweep.setWidth(kat);
+    controller->setSweepWidth(kat);
     progressBar->setMaximum(2 * kat);
 }
 
@@ -490,8 +464,9 @@ void MainWindowImpl::reportRecordingFailure(const QString &reason)
 
 void MainWindowImpl::askForRecording()
 {
-    const QString fileName = openFileDialog(this, QStringLiteral("Otworz nagranie"),
-                                            shots->folder(), QStringLiteral("Nagrania (*.csv)"));
+    const QString fileName =
+        openFileDialog(this, QStringLiteral("Otworz nagranie"), recorder()->folder(),
+                       QStringLiteral("Nagrania (*.csv)"));
     if (!fileName.isEmpty())
         openRecording(fileName);
 }
@@ -512,6 +487,17 @@ bool MainWindowImpl::openRecording(const QString &fileName)
         showStatus(QStringLiteral("Nie mozna otworzyc nagrania"));
         return false;
     }
+    // Opened during an exchange, it is shown once that is over: the shot under
+    // way keeps to the recording and the picture it began in.
+    if (!controller->deferWhileExchanging(
+            [this, reader, fileName] { showRecording(reader, fileName, nullptr); }))
+        showRecording(reader, fileName, &progress);
+    return true;
+}
+
+void MainWindowImpl::showRecording(const RecordingReader &reader, const QString &fileName,
+                                   OpenProgress *progress)
+{
     if (reader.cutLine() != 0)
         log(reader.cutNote());
     actionWyczysc->trigger();
@@ -519,9 +505,12 @@ bool MainWindowImpl::openRecording(const QString &fileName)
     // one after the open does.
     openedRecording = fileName;
     showTitle(QFileInfo(fileName).fileName());
-    player->open(reader.rows(),
-                 [&progress](qsizetype done, qsizetype total) { progress.drawing(done, total); });
-    return true;
+    if (progress)
+        player->open(reader.rows(), [progress](qsizetype done, qsizetype total) {
+            progress->drawing(done, total);
+        });
+    else
+        player->open(reader.rows());
 }
 
 // Before any distances, the labels as they start.
@@ -546,13 +535,13 @@ void MainWindowImpl::closeRecording()
         return;
     openedRecording.clear();
     player->close();
-    showTitle(link->isOpen() ? link->deviceFile() : QString());
+    showTitle(controller->isOpen() ? controller->link()->deviceFile() : QString());
 }
 
 // The recording the view shows: an opened one, or else the latest live one.
 QString MainWindowImpl::recordingToSave() const
 {
-    return openedRecording.isEmpty() ? shots->lastFile() : openedRecording;
+    return openedRecording.isEmpty() ? recorder()->lastFile() : openedRecording;
 }
 
 void MainWindowImpl::saveRecordingAs()
@@ -603,7 +592,7 @@ bool MainWindowImpl::copyFile(const QString &from, const QString &to, QString *r
 // recording.
 void MainWindowImpl::showRecordingsFolder()
 {
-    const QString folder = shots->folder();
+    const QString folder = recorder()->folder();
     if (!QDir().mkpath(folder) || !urlOpener(QUrl::fromLocalFile(folder))) {
         log(QStringLiteral("Nie mozna otworzyc folderu %1").arg(folder));
         showStatus(QStringLiteral("Nie mozna otworzyc folderu nagran"));

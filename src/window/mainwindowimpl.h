@@ -3,13 +3,12 @@
 #define MAINWINDOWIMPL_H
 
 #include "boardlink.h"
-#include "sweeppath.h"
+#include "shotcontroller.h"
 #include "ui_mainwindow.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
@@ -19,13 +18,16 @@ class QUrl;
 class PortList;
 class Recorder;
 class ReplayBar;
+class OpenProgress;
+class RecordingReader;
 class ReplayPlayer;
 struct RecordingRow;
 class StatusReadout;
 
-// The program's one window and the controller of the sonar board: it owns the
-// board link and the sweep timer, talks to the board synchronously and drives
-// the sonar view through its signals.
+// The program's one window. Its shots are taken by the shot controller, which
+// it wires to the widgets: its slots hand the controller the user's commands
+// and return when the exchanges are over, and it drives the sonar view
+// through its signals.
 class MainWindowImpl : public QMainWindow, public Ui::MainWindow
 {
     Q_OBJECT
@@ -44,16 +46,17 @@ public:
     ~MainWindowImpl() override;
 
     // The last request frame written, or being written, to the board.
-    const QByteArray &lastRequest() const { return link->lastRequest(); }
+    const QByteArray &lastRequest() const { return controller->link()->lastRequest(); }
     // The window's line to the board, for settings made before a port opens.
-    BoardLink *boardLink() const { return link; }
+    BoardLink *boardLink() const { return controller->link(); }
     void setSaveFileDialog(SaveFileDialog dialog);
     void setOpenFileDialog(OpenFileDialog dialog);
     void setUrlOpener(UrlOpener opener);
     // Shots are recorded into this folder from now on; empty turns recording
     // off, as it is in a new window.
     void setRecordingFolder(const QString &folder);
-    Recorder *recorder() const { return shots; }
+    Recorder *recorder() const { return controller->recorder(); }
+    ShotController *shotController() const { return controller; }
     ReplayPlayer *replayPlayer() const { return player; }
     // Shows a recording as its shots drew it. False, with the fault in the log
     // and nothing else changed, when the file cannot be read.
@@ -110,13 +113,14 @@ private:
     bool inicjuj();
     bool ustaw_kat(unsigned char angle);
 
-    QByteArray measure();
-    void showMeasurement(const QByteArray &reply);
+    void showShot(const Shot &shot);
     void showResultsStale(bool stale);
     void wyswietl_wyniki(int lewy, int prawy);
     void showDistances(int lewy, int prawy);
-    void recordShot(const QByteArray &reply);
+    void showRecording(const RecordingReader &reader, const QString &fileName,
+                       OpenProgress *progress);
     void showReplayedResult(const RecordingRow *distances, bool stale);
+    void handleSeriesEnd(ShotController::SeriesEnd why);
     QString recordingToSave() const;
     bool copyFile(const QString &from, const QString &to, QString *reason);
     void showTitle(const QString &subject);
@@ -124,15 +128,13 @@ private:
     void showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
                    const char *outOfRangeText, const char *mText);
     void lockSweepControls();
+    void unlockSweepControls();
 
-    SweepPath sweep;
     QString exportFileName;
-    BoardLink *link = nullptr;
-    QTimer timer;
+    ShotController *controller = nullptr;
     SaveFileDialog saveFileDialog;
     OpenFileDialog openFileDialog;
     UrlOpener urlOpener;
-    Recorder *shots = nullptr;
     // The recording the view shows since it was opened; empty once a live
     // shot is added.
     QString openedRecording;

@@ -107,7 +107,8 @@ void ReplayPlayer::addShots(int from, int to)
 {
     for (int i = from; i < to; ++i) {
         const RecordingRow &row = shots.at(i);
-        if (!row.measured || !bothHeard(row.left, row.right))
+        // Nobody knows where a shot whose servo move went unacknowledged pointed.
+        if (!row.measured || row.servoNotAcknowledged() || !bothHeard(row.left, row.right))
             continue;
         view->setAngle(row.angle);
         view->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);

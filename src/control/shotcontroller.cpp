@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: MIT
+#include "shotcontroller.h"
+
+#include "protocol.h"
+#include "recorder.h"
+
+#include <QCoreApplication>
+
+#include <thread>
+
+// Marks the time a command is talking to the board; put-off commands run
+// once the outermost one has returned to the event loop.
+class ShotController::Exchange
+{
+public:
+    explicit Exchange(ShotController *controller) : c(controller) { ++c->exchanges; }
+    ~Exchange()
+    {
+        if (--c->exchanges == 0 && !c->deferred.isEmpty())
+            QMetaObject::invokeMethod(c, &ShotController::runDeferred, Qt::QueuedConnection);
+    }
+    Exchange(const Exchange &) = delete;
+    Exchange &operator=(const Exchange &) = delete;
+
+private:
+    ShotController *c;
+};
+
+ShotController::ShotController(QObject *parent)
+    : QObject(parent), boardLink(new BoardLink(this)), shotRecorder(new Recorder(this)),
+      filterSource([] { return true; })
+{
+    qRegisterMetaType<Shot>();
+    // Off until a caller names a folder and turns it on: a controller made
+    // by a tool or a test writes nowhere by itself.
+    shotRecorder->setEnabled(false);
+    // The event loop wakes up to a millisecond late, a third of a second over
+    // a sweep: the timer wakes a millisecond early and the rest is slept exactly.
+    timer.setTimerType(Qt::PreciseTimer);
+    setInterval(DefaultIntervalMs);
+    connect(&timer, &QTimer::timeout, this, &ShotController::tick);
+    connect(boardLink, &BoardLink::message, this, &ShotController::message);
+    connect(boardLink, &BoardLink::deviceLost, this, &ShotController::handleDeviceLost);
+}
+
+ShotController::~ShotController() = default;
+
+// --- The line ------------------------------------------------------------------
+
+BoardLink::OpenResult ShotController::open(const QString &device)
+{
+    return opened(boardLink->open(device));
+}
+
+BoardLink::OpenResult ShotController::open()
+{
+    return opened(boardLink->open());
+}
+
+BoardLink::OpenResult ShotController::opened(const BoardLink::OpenResult &result)
+{
+    if (result.opened) {
+        shotRecorder->end();
+        check.reset();
+        shotRecorder->setMeasurementRepliesChecked(false);
+        shotRecorder->setDevice(boardLink->deviceFile());
+        shotRecorder->setFirmware(QString());
+        emit portOpened(boardLink->deviceFile());
+    }
+    return result;
+}
+
+void ShotController::close()
+{
+    boardLink->close();
+    timer.stop();
+    if (!boardLink->isOpen())
+        shotRecorder->end();
+}
+
+bool ShotController::isOpen() const
+{
+    return boardLink->isOpen();
+}
+
+QVersionNumber ShotController::initialise()
+{
+    Exchange exchange(this);
+    const QVersionNumber firmware = boardLink->initialise();
+    if (!firmware.isNull()) {
+        shotRecorder->setFirmware(firmware.toString());
+        emit initialised(firmware);
+    }
+    return firmware;
+}
+
+bool ShotController::moveServo(int angle)
+{
+    Exchange exchange(this);
+    if (!boardLink->moveServo(static_cast<unsigned char>(angle)))
+        return false;
+    lastAcknowledged = angle;
+    emit servoAcknowledged(angle);
+    return true;
+}
+
+void ShotController::handleDeviceLost()
+{
+    shotRecorder->end();
+    emit deviceLost();
+    if (seriesRunning)
+        endSeries(SeriesEnd::DeviceLost);
+}
+
+// --- A shot --------------------------------------------------------------------
+
+bool ShotController::shoot(int angle)
+{
+    if (!isOpen())
+        return false;
+    Shot shot;
+    if (!takeShot(angle, &shot))
+        return false;
+    deliver(shot);
+    return true;
+}
+
+// The servo first, then the measurement wherever the servo is. False when
+// the device went away: the loss is the news, not the missing reply.
+bool ShotController::takeShot(int angle, Shot *shot)
+{
+    Exchange exchange(this);
+    shot->angle = angle;
+    shot->servoAcknowledged = moveServo(angle);
+    if (!isOpen())
+        return false;
+    shot->reply = boardLink->measure();
+    if (!isOpen())
+        return false;
+    const bool wasChecking = check.isChecking();
+    const MeasurementCheck::Verdict verdict = check.take(shot->reply, false);
+    shot->answered = verdict.answered;
+    if (shot->answered) {
+        shot->left = protocol::leftRange(shot->reply);
+        shot->right = protocol::rightRange(shot->reply);
+    }
+    shot->filter = filterSource();
+    shot->row = shot->answered ? RecordingRow::measurement(0, lastAcknowledged, shot->left,
+                                                           shot->right, shot->filter)
+                               : RecordingRow::noReply(0, lastAcknowledged, shot->filter);
+    if (!verdict.note.isEmpty())
+        shot->row.addNote(verdict.note);
+    if (!shot->servoAcknowledged)
+        shot->row.markServoNotAcknowledged();
+    checkingFromThisShot = !wasChecking && check.isChecking();
+    return true;
+}
+
+void ShotController::deliver(const Shot &shot)
+{
+    shotRecorder->record(shot.row);
+    if (checkingFromThisShot)
+        shotRecorder->setMeasurementRepliesChecked(true);
+    emit shotTaken(shot);
+    if (checkingFromThisShot)
+        emit measurementCheckingStarted();
+    if (!shot.answered)
+        emit statusMessage(QStringLiteral("Brak odpowiedzi na pomiar"));
+}
+
+// --- A series ------------------------------------------------------------------
+
+void ShotController::startSeries(int width)
+{
+    stop();
+    mode = Mode::Sweep;
+    path.setWidth(width);
+    seriesShot();
+}
+
+void ShotController::startShots(int angle, int count)
+{
+    stop();
+    mode = Mode::Fixed;
+    fixedAngle = angle;
+    fixedCount = count;
+    seriesShot();
+}
+
+void ShotController::seriesShot()
+{
+    if (!isOpen())
+        return;
+    seriesRunning = true;
+    const int angle = mode == Mode::Sweep ? path.angle() : fixedAngle;
+    emit seriesShotStarting(angle);
+    Shot shot;
+    if (!takeShot(angle, &shot))
+        return; // the device went away, and the series with it
+    // Started after the exchanges, so that shots never overlap and keep their gap.
+    paceNextShot();
+    deliver(shot);
+    if (!seriesRunning)
+        return; // stopped by whoever was shown the shot
+    const int step = mode == Mode::Sweep ? path.step() : seriesShots;
+    ++seriesShots;
+    silentShots = shot.answered ? 0 : silentShots + 1;
+    emit seriesProgress(step);
+    if (silentShots >= SilentShotsToStop) {
+        const QString reason = QStringLiteral("Seria przerwana: plytka nie odpowiada");
+        emit message(reason);
+        emit statusMessage(reason);
+        endSeries(SeriesEnd::BoardSilent);
+    } else if (mode == Mode::Sweep ? path.atEnd() : seriesShots >= fixedCount) {
+        endSeries(SeriesEnd::Complete);
+    } else if (mode == Mode::Sweep) {
+        path.advance();
+    }
+}
+
+void ShotController::paceNextShot()
+{
+    nextShot = std::chrono::steady_clock::now() + interval;
+    timer.start();
+}
+
+// Never inside a shot's exchange wait: that shot paces the next one itself.
+void ShotController::tick()
+{
+    if (isExchanging())
+        return;
+    std::this_thread::sleep_until(nextShot);
+    nextShot = std::chrono::steady_clock::now() + interval;
+    seriesShot();
+}
+
+void ShotController::stop()
+{
+    endSeries(SeriesEnd::Stopped);
+}
+
+void ShotController::endSeries(SeriesEnd why)
+{
+    timer.stop();
+    path.reset();
+    seriesShots = 0;
+    silentShots = 0;
+    const bool wasRunning = seriesRunning;
+    seriesRunning = false;
+    if (wasRunning)
+        emit seriesEnded(why);
+}
+
+void ShotController::setSweepWidth(int width)
+{
+    path.setWidth(width);
+}
+
+void ShotController::setInterval(int ms)
+{
+    interval = std::chrono::milliseconds(ms);
+    timer.setInterval(qMax(0, ms - 1));
+}
+
+void ShotController::setFilterSource(FilterSource source)
+{
+    filterSource = std::move(source);
+}
+
+// --- Waiting -------------------------------------------------------------------
+
+void ShotController::setResponsive(bool responsive)
+{
+    if (responsive)
+        boardLink->setWaitHandler(
+            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    else
+        boardLink->setWaitHandler(nullptr);
+}
+
+bool ShotController::deferWhileExchanging(std::function<void()> call)
+{
+    if (!isExchanging())
+        return false;
+    deferred.append(std::move(call));
+    return true;
+}
+
+void ShotController::runDeferred()
+{
+    const QList<std::function<void()>> calls = std::exchange(deferred, {});
+    for (const std::function<void()> &call : calls)
+        call();
+}
