@@ -75,6 +75,7 @@ private slots:
     void heldLinesAcrossPieces_data();
     void heldLinesAcrossPieces();
     void roundTrip();
+    void measurementRepliesLine();
     void cutLastLineIsSkipped();
     void fileFaults_data();
     void fileFaults();
@@ -122,6 +123,15 @@ void tst_Recording::formatRow_data()
                                         << QByteArray("80,45,100,250,8.500,21.250,0,0,,,\n");
     QTest::newRow("no reply") << RecordingRow::noReply(100, 91, true)
                               << QByteArray("100,91,,,,,1,0,,,no reply\n");
+    RecordingRow unacknowledged = RecordingRow::measurement(120, 90, 5000, 5000, true);
+    unacknowledged.markServoNotAcknowledged();
+    QTest::newRow("servo not acknowledged")
+        << unacknowledged
+        << QByteArray("120,90,5000,5000,425.000,425.000,1,0,,,servo not acknowledged\n");
+    RecordingRow rejected = RecordingRow::noReply(140, 90, false);
+    rejected.addNote(QStringLiteral("bad checksum"));
+    QTest::newRow("no reply, and why")
+        << rejected << QByteArray("140,90,,,,,0,0,,,no reply; bad checksum\n");
 }
 
 void tst_Recording::formatRow()
@@ -574,6 +584,51 @@ void tst_Recording::roundTrip()
         QVERIFY(std::abs(b.position.x() - a.position.x()) <= 0.0005);
         QVERIFY(std::abs(b.position.y() - a.position.y()) <= 0.0005);
     }
+}
+
+// Whether the board fills its measurement replies: said from the shot that
+// showed it, at the head of a recording begun after it, or at the end when
+// it never did; read back with the rows' notes.
+void tst_Recording::measurementRepliesLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Recorder recorder;
+    recorder.setFolder(dir.path());
+    recorder.setMeasurementRepliesChecked(false);
+    recorder.recordMeasurement(90, 5000, 5000, true);
+    recorder.setMeasurementRepliesChecked(true);
+    RecordingRow rejected = RecordingRow::noReply(0, 91, true);
+    rejected.addNote(QStringLiteral("unexpected status 0x1A"));
+    recorder.record(rejected);
+    const QString shown = recorder.currentFile();
+    recorder.end();
+    QList<QByteArray> lines = linesOf(shown);
+    QCOMPARE(lines.mid(4), (QList<QByteArray>{"0,90,5000,5000,425.000,425.000,1,1,0.000,425.000,",
+                                              "# measurement replies checked", lines.last()}));
+    RecordingReader reader;
+    QVERIFY2(reader.read(shown), qPrintable(reader.errorString()));
+    QCOMPARE(reader.metadata().measurementReplies, QStringLiteral("checked"));
+    QCOMPARE(reader.rows().size(), 2);
+    QVERIFY(!reader.rows().last().measured);
+    QCOMPARE(reader.rows().last().note, QStringLiteral("unexpected status 0x1A"));
+
+    recorder.recordNoReply(92, true);
+    const QString begunChecked = recorder.currentFile();
+    recorder.end();
+    QCOMPARE(linesOf(begunChecked).at(3), QByteArray("# measurement replies checked"));
+
+    recorder.setMeasurementRepliesChecked(false);
+    RecordingRow unacknowledged = RecordingRow::measurement(0, 92, 5000, 5000, true);
+    unacknowledged.markServoNotAcknowledged();
+    recorder.record(unacknowledged);
+    const QString never = recorder.currentFile();
+    recorder.end();
+    QCOMPARE(linesOf(never).last(), QByteArray("# measurement replies unchecked"));
+    QVERIFY2(reader.read(never), qPrintable(reader.errorString()));
+    QCOMPARE(reader.metadata().measurementReplies, QStringLiteral("unchecked"));
+    QVERIFY(reader.rows().first().servoNotAcknowledged());
+    QVERIFY(!reader.rows().first().plotted);
 }
 
 // A crash while writing leaves the last row without its line end; anything
