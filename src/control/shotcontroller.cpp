@@ -31,12 +31,10 @@ ShotController::ShotController(QObject *parent)
       filterSource([] { return true; })
 {
     qRegisterMetaType<Shot>();
+    timer.setTimerType(Qt::CoarseTimer);
     // Off until a caller names a folder and turns it on: a controller made
     // by a tool or a test writes nowhere by itself.
     shotRecorder->setEnabled(false);
-    // The event loop wakes up to a millisecond late, a third of a second over
-    // a sweep: the timer wakes a millisecond early and the rest is slept exactly.
-    timer.setTimerType(Qt::PreciseTimer);
     setInterval(DefaultIntervalMs);
     connect(&timer, &QTimer::timeout, this, &ShotController::tick);
     connect(boardLink, &BoardLink::message, this, &ShotController::message);
@@ -229,7 +227,8 @@ void ShotController::tick()
 {
     if (isExchanging())
         return;
-    std::this_thread::sleep_until(nextShot);
+    if (timer.timerType() == Qt::PreciseTimer)
+        std::this_thread::sleep_until(nextShot);
     nextShot = std::chrono::steady_clock::now() + interval;
     seriesShot();
 }
@@ -259,7 +258,18 @@ void ShotController::setSweepWidth(int width)
 void ShotController::setInterval(int ms)
 {
     interval = std::chrono::milliseconds(ms);
-    timer.setInterval(qMax(0, ms - 1));
+    const bool precise = timer.timerType() == Qt::PreciseTimer;
+    timer.setInterval(precise ? qMax(0, ms - 1) : ms);
+}
+
+// The event loop wakes up to a millisecond late, a third of a second over a
+// sweep: a precise timer wakes a millisecond early and the rest is slept
+// exactly. The toolkit's coarse timer, as the window has always had it,
+// fires within 5 % of the interval either way.
+void ShotController::setPrecisePacing(bool precise)
+{
+    timer.setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
+    setInterval(int(interval.count()));
 }
 
 void ShotController::setFilterSource(FilterSource source)

@@ -106,7 +106,10 @@ public:
 
     void setSweepWidth(int width);
     int sweepWidth() const { return path.width(); }
+    // The pause after a series shot's exchanges, 20 ms unless set; exactly
+    // that with precise pacing, within 5 % without, as the window has it.
     void setInterval(int ms);
+    void setPrecisePacing(bool precise);
     void setFilterSource(FilterSource source);
     // The angle the board last acknowledged, where a view points; 90 at first.
     int acknowledgedAngle() const { return lastAcknowledged; }

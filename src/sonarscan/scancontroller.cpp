@@ -16,25 +16,26 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
       progress(scanSettings.totalShots(), !scanSettings.quiet)
 {
     // The scan's own CSV is its recording; the controller's recorder stays off.
-    shots.setInterval(settings.intervalMs);
-    shots.setFilterSource([filter = settings.filter] { return filter; });
-    connect(&shots, &ShotController::message, this, &ScanController::say);
-    connect(&shots, &ShotController::shotTaken, this, &ScanController::record);
-    connect(&shots, &ShotController::seriesEnded, this, &ScanController::seriesEnded);
-    connect(&shots, &ShotController::measurementCheckingStarted, this, [this] {
+    controller.setPrecisePacing(true);
+    controller.setInterval(settings.intervalMs);
+    controller.setFilterSource([filter = settings.filter] { return filter; });
+    connect(&controller, &ShotController::message, this, &ScanController::say);
+    connect(&controller, &ShotController::shotTaken, this, &ScanController::record);
+    connect(&controller, &ShotController::seriesEnded, this, &ScanController::seriesEnded);
+    connect(&controller, &ShotController::measurementCheckingStarted, this, [this] {
         if (!settings.csvFile.isEmpty() && !ended && !writeRepliesLine())
             writeFailed();
     });
-    shots.link()->setBootWait(settings.bootWaitMs);
-    shots.link()->setCancelCheck([this] { return pendingSignal() != 0; });
-    connect(&shots, &ShotController::deviceLost, this, [this] {
+    controller.link()->setBootWait(settings.bootWaitMs);
+    controller.link()->setCancelCheck([this] { return pendingSignal() != 0; });
+    connect(&controller, &ShotController::deviceLost, this, [this] {
         end(DeviceFailed, QStringLiteral("Urzadzenie odlaczone po %1 z %2 strzalow")
                               .arg(shotsDone)
                               .arg(settings.totalShots()));
     });
     if (!settings.pngFile.isEmpty()) {
         picture = std::make_unique<ScanPicture>(settings);
-        connect(&shots, &ShotController::servoAcknowledged, this,
+        connect(&controller, &ShotController::servoAcknowledged, this,
                 [this](int angle) { picture->setAngle(angle); });
     }
 }
@@ -57,7 +58,7 @@ bool ScanController::prepare()
         return false;
     }
     QString traceError;
-    if (!settings.traceFile.isEmpty() && !shots.link()->traceTo(settings.traceFile, &traceError)) {
+    if (!settings.traceFile.isEmpty() && !controller.link()->traceTo(settings.traceFile, &traceError)) {
         status = OutputFailed;
         say(QStringLiteral("Nie mozna zapisac sladu %1").arg(traceError));
         csv.discard();
@@ -97,7 +98,7 @@ bool ScanController::startDemoBoard()
 
 bool ScanController::openDevice(const QString &device)
 {
-    const BoardLink::OpenResult opened = shots.open(device);
+    const BoardLink::OpenResult opened = controller.open(device);
     if (!opened.opened) {
         status = DeviceFailed;
         say(QStringLiteral("Nie mozna otworzyc portu %1").arg(device));
@@ -105,8 +106,8 @@ bool ScanController::openDevice(const QString &device)
             say(line);
         return false;
     }
-    const QVersionNumber firmware = shots.initialise();
-    if (shots.link()->handshakeCancelled()) {
+    const QVersionNumber firmware = controller.initialise();
+    if (controller.link()->handshakeCancelled()) {
         status = 128 + pendingSignal();
         say(QStringLiteral("przerwano po 0 z %1 strzalow").arg(settings.totalShots()));
         return false;
@@ -114,7 +115,7 @@ bool ScanController::openDevice(const QString &device)
     if (firmware.isNull()) {
         status = DeviceFailed;
         say(QStringLiteral("%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie").arg(device));
-        say(shots.link()->failureReason());
+        say(controller.link()->failureReason());
         return false;
     }
     RecordingMetadata metadata;
@@ -139,9 +140,9 @@ void ScanController::start()
         return;
     progress.start();
     if (settings.sweep)
-        shots.startSeries(settings.width);
+        controller.startSeries(settings.width);
     else
-        shots.startShots(settings.angle, settings.shots);
+        controller.startShots(settings.angle, settings.shots);
 }
 
 void ScanController::interrupt(int signalNumber)
@@ -206,7 +207,7 @@ void ScanController::end(int exitStatus, const QString &message)
     if (ended)
         return;
     ended = true;
-    shots.stop();
+    controller.stop();
     progress.finish();
     status = exitStatus;
     if (!message.isEmpty())
@@ -221,7 +222,7 @@ void ScanController::end(int exitStatus, const QString &message)
         if (status == Complete || status == MissingReplies || status == ReaderClosed)
             status = OutputFailed;
     }
-    shots.close();
+    controller.close();
     emit finished(status);
 }
 
@@ -230,8 +231,9 @@ void ScanController::end(int exitStatus, const QString &message)
 bool ScanController::writeRepliesLine()
 {
     RecordingMetadata metadata;
-    metadata.measurementReplies =
-        shots.measurementRepliesChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    metadata.measurementReplies = controller.measurementRepliesChecked()
+                                      ? QStringLiteral("checked")
+                                      : QStringLiteral("unchecked");
     return csv.writeTrailer(metadata);
 }
 
@@ -251,7 +253,7 @@ void ScanController::writeFailed()
 bool ScanController::finishCsv()
 {
     const bool lineWritten =
-        status == ReaderClosed || shots.measurementRepliesChecked() || writeRepliesLine();
+        status == ReaderClosed || controller.measurementRepliesChecked() || writeRepliesLine();
     return lineWritten && csv.finish();
 }
 

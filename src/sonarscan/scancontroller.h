@@ -69,7 +69,7 @@ private:
     std::function<int()> pendingSignal = [] { return 0; };
     // Declared before the controller so that the board outlives the port talking to it.
     BoardEmulator demoBoard;
-    ShotController shots;
+    ShotController controller;
     CsvOutput csv;
     std::unique_ptr<ScanPicture> picture;
     ProgressLine progress;
