@@ -36,10 +36,8 @@ inline double writeSweepRecording(const QString &fileName, qint64 rows)
     if (fd < 0)
         return -1;
     RecordingWriter writer(fd);
-    RecordingMetadata metadata;
-    metadata.device = QStringLiteral("/dev/pts/0");
-    metadata.firmware = QStringLiteral("1.0");
-    metadata.started = QStringLiteral("2026-12-22T03:15:00+01:00");
+    RecordingMetadata metadata{QStringLiteral("/dev/pts/0"), QStringLiteral("1.0"),
+                               QStringLiteral("2026-12-22T03:15:00+01:00")};
     QList<RecordingRow> prepared;
     prepared.reserve(rows);
     for (qint64 i = 0; i < rows; ++i)

@@ -608,7 +608,7 @@ void tst_Recording::measurementRepliesLine()
                                               "# measurement replies checked", lines.last()}));
     RecordingReader reader;
     QVERIFY2(reader.read(shown), qPrintable(reader.errorString()));
-    QCOMPARE(reader.metadata().measurementReplies, QStringLiteral("checked"));
+    QCOMPARE(reader.measurementReplies(), QStringLiteral("checked"));
     QCOMPARE(reader.rows().size(), 2);
     QVERIFY(!reader.rows().last().measured);
     QCOMPARE(reader.rows().last().note, QStringLiteral("unexpected status 0x1A"));
@@ -616,7 +616,7 @@ void tst_Recording::measurementRepliesLine()
     recorder.recordNoReply(92, true);
     const QString begunChecked = recorder.currentFile();
     recorder.end();
-    QCOMPARE(linesOf(begunChecked).at(3), QByteArray("# measurement replies checked"));
+    QCOMPARE(linesOf(begunChecked).at(4), QByteArray("# measurement replies checked"));
 
     recorder.setMeasurementRepliesChecked(false);
     RecordingRow unacknowledged = RecordingRow::measurement(0, 92, 5000, 5000, true);
@@ -626,7 +626,7 @@ void tst_Recording::measurementRepliesLine()
     recorder.end();
     QCOMPARE(linesOf(never).last(), QByteArray("# measurement replies unchecked"));
     QVERIFY2(reader.read(never), qPrintable(reader.errorString()));
-    QCOMPARE(reader.metadata().measurementReplies, QStringLiteral("unchecked"));
+    QCOMPARE(reader.measurementReplies(), QStringLiteral("unchecked"));
     QVERIFY(reader.rows().first().servoNotAcknowledged());
     QVERIFY(!reader.rows().first().plotted);
 }

@@ -107,10 +107,7 @@ void Recorder::end()
 
 void Recorder::writeRepliesLine()
 {
-    RecordingMetadata metadata;
-    metadata.measurementReplies =
-        replies == Replies::Checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
-    if (!writer.writeTrailer(metadata))
+    if (!writer.writeRepliesLine(replies == Replies::Checked))
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
 }
 
@@ -154,9 +151,8 @@ bool Recorder::begin()
     metadata.device = deviceName;
     metadata.firmware = firmwareVersion.isEmpty() ? QStringLiteral("unknown") : firmwareVersion;
     metadata.started = RecordingWriter::formatStartTime(start);
-    if (replies == Replies::Checked)
-        metadata.measurementReplies = QStringLiteral("checked");
-    if (!writer.writeHeader(metadata)) {
+    if (!writer.writeHeader(metadata) ||
+        (replies == Replies::Checked && !writer.writeRepliesLine(true))) {
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
         return false;
     }

@@ -80,8 +80,6 @@ QString unreadable(const QString &why)
     return QStringLiteral("nie mozna odczytac pliku (%1)").arg(why);
 }
 
-constexpr char MeasurementRepliesKey[] = "# measurement replies ";
-
 bool metadataValue(QByteArrayView line, const char *key, QString *value)
 {
     const qsizetype size = qsizetype(std::strlen(key));
@@ -149,6 +147,7 @@ void RecordingReader::reset()
 {
     meta = {};
     rowList.clear();
+    replies.clear();
     faultLine = 0;
     fault.clear();
     cut = 0;
@@ -164,6 +163,7 @@ bool RecordingReader::fail(qint64 line, const QString &reason)
 {
     meta = {};
     rowList.clear();
+    replies.clear();
     cut = 0;
     faultLine = line;
     fault = reason;
@@ -197,8 +197,7 @@ bool RecordingReader::parseLines(QByteArrayView lines)
             if (line.startsWith('#')) {
                 metadataValue(line, "# device ", &meta.device) ||
                     metadataValue(line, "# firmware ", &meta.firmware) ||
-                    metadataValue(line, "# started ", &meta.started) ||
-                    metadataValue(line, MeasurementRepliesKey, &meta.measurementReplies);
+                    metadataValue(line, "# started ", &meta.started);
                 continue;
             }
             if (line != QByteArrayView(RecordingHeader))
@@ -225,7 +224,7 @@ bool RecordingReader::parseAfterHeader(QByteArrayView line)
     if (heldEmpty != 0)
         return refuseHeld();
     // Learnt while the rows were taken: the one '#' line among them.
-    if (heldComment == 0 && metadataValue(line, MeasurementRepliesKey, &meta.measurementReplies))
+    if (heldComment == 0 && metadataValue(line, MeasurementRepliesKey, &replies))
         return true;
     if (line.startsWith('#')) {
         if (heldComment == 0) {

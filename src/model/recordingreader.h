@@ -31,6 +31,8 @@ public:
 
     const RecordingMetadata &metadata() const { return meta; }
     const QList<RecordingRow> &rows() const { return rowList; }
+    // "checked", "unchecked", or empty when the recording does not say.
+    QString measurementReplies() const { return replies; }
 
     // The line of the fault, counting from 1; 0 for a fault of the whole file
     // (too large, unreadable).
@@ -57,6 +59,7 @@ private:
 
     RecordingMetadata meta;
     QList<RecordingRow> rowList;
+    QString replies;
     qint64 faultLine = 0;
     QString fault;
     qint64 cut = 0;

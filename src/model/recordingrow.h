@@ -19,11 +19,6 @@ struct RecordingMetadata
     QString device;   // "# device"
     QString firmware; // "# firmware", such as "1.0"
     QString started;  // "# started", ISO 8601 with the offset from UTC
-    // "# measurement replies": "checked" from where the board showed that
-    // it fills its measurement replies (at the head when it had before the
-    // first row), "unchecked" at the end when it never did; empty when not
-    // known.
-    QString measurementReplies;
 };
 
 // The "# device" of a recording of the built-in emulated board, which lives
@@ -32,6 +27,11 @@ inline QString demoDevice(const QString &terminal)
 {
     return QStringLiteral("demo (%1)").arg(terminal);
 }
+
+// Among the rows, "# measurement replies checked" from where the board showed
+// that it fills its measurement replies (first when it had before the first
+// row), or "# measurement replies unchecked" at the end when it never did.
+inline constexpr char MeasurementRepliesKey[] = "# measurement replies ";
 
 // The note column's words.
 inline constexpr char NoReplyNote[] = "no reply";

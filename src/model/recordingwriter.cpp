@@ -44,7 +44,6 @@ QByteArray RecordingWriter::formatHeader(const RecordingMetadata &metadata)
     out += "# device " + metadata.device.toUtf8() + '\n';
     out += "# firmware " + metadata.firmware.toUtf8() + '\n';
     out += "# started " + metadata.started.toUtf8() + '\n';
-    out += formatTrailer(metadata);
     out += RecordingHeader;
     out += '\n';
     return out;
@@ -98,11 +97,9 @@ QByteArray RecordingWriter::formatRow(const RecordingRow &row)
     return out;
 }
 
-QByteArray RecordingWriter::formatTrailer(const RecordingMetadata &metadata)
+QByteArray RecordingWriter::formatRepliesLine(bool checked)
 {
-    if (metadata.measurementReplies.isEmpty())
-        return {};
-    return "# measurement replies " + metadata.measurementReplies.toUtf8() + '\n';
+    return MeasurementRepliesKey + QByteArray(checked ? "checked" : "unchecked") + '\n';
 }
 
 bool RecordingWriter::writeHeader(const RecordingMetadata &metadata)
@@ -115,9 +112,9 @@ bool RecordingWriter::writeRow(const RecordingRow &row)
     return writeAll(formatRow(row));
 }
 
-bool RecordingWriter::writeTrailer(const RecordingMetadata &metadata)
+bool RecordingWriter::writeRepliesLine(bool checked)
 {
-    return writeAll(formatTrailer(metadata));
+    return writeAll(formatRepliesLine(checked));
 }
 
 // A row fits one write(2); the loop only covers a signal or a short write

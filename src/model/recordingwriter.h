@@ -23,8 +23,8 @@ public:
 
     bool writeHeader(const RecordingMetadata &metadata);
     bool writeRow(const RecordingRow &row);
-    // Metadata learnt while rows are written, on a line of its own.
-    bool writeTrailer(const RecordingMetadata &metadata);
+    // Whether the board fills its measurement replies, learnt while rows are written.
+    bool writeRepliesLine(bool checked);
     // Why the last write failed.
     QString errorString() const { return error; }
     // The errno of the last failed write; 0 for a write that wrote nothing.
@@ -35,8 +35,7 @@ public:
     // One row ending in '\n'. left_mm and right_mm carry three decimals,
     // exactly raw x 0.085; x_mm and y_mm are rounded to three.
     static QByteArray formatRow(const RecordingRow &row);
-    // The "# measurement replies" line, or nothing when it is not known.
-    static QByteArray formatTrailer(const RecordingMetadata &metadata);
+    static QByteArray formatRepliesLine(bool checked);
     // "# started": ISO 8601 with the offset always written out, where Qt writes UTC as "Z".
     static QString formatStartTime(const QDateTime &time);
 

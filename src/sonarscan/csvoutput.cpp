@@ -94,9 +94,9 @@ bool CsvOutput::readerClosed() const
     return target == QLatin1String("-") && writer.errorCode() == EPIPE;
 }
 
-bool CsvOutput::writeTrailer(const RecordingMetadata &metadata)
+bool CsvOutput::writeRepliesLine(bool checked)
 {
-    return writer.writeTrailer(metadata) ||
+    return writer.writeRepliesLine(checked) ||
            fail(partName.isEmpty() ? target : partName, writer.errorString());
 }
 

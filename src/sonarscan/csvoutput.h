@@ -24,7 +24,7 @@ public:
     bool open(const QString &target);
     bool writeHeader(const RecordingMetadata &metadata);
     bool writeRow(const RecordingRow &row);
-    bool writeTrailer(const RecordingMetadata &metadata);
+    bool writeRepliesLine(bool checked);
     // Puts the rows in place under the target's name.
     bool finish();
     // Drops the rows of a file, leaving the target as it was.

@@ -230,11 +230,7 @@ void ScanController::end(int exitStatus, const QString &message)
 // "unchecked" at the end.
 bool ScanController::writeRepliesLine()
 {
-    RecordingMetadata metadata;
-    metadata.measurementReplies = controller.measurementRepliesChecked()
-                                      ? QStringLiteral("checked")
-                                      : QStringLiteral("unchecked");
-    return csv.writeTrailer(metadata);
+    return csv.writeRepliesLine(controller.measurementRepliesChecked());
 }
 
 // A recording with a hole in it is no recording: the earlier file stays. A
