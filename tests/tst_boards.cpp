@@ -97,15 +97,18 @@ void tst_Boards::boards()
     QTest::addColumn<bool>("plotted");
     QTest::addColumn<QString>("note");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("bootDelayMs"); // the board resets when its device is opened
 
     const QString unacknowledged = QStringLiteral("servo not acknowledged");
     QTest::newRow("a board as built")
-        << fault(Fault::None) << 1 << Angle << true << true << QString() << 0;
-    QTest::newRow("every servo acknowledgement lost") << [] {
-        BoardEmulator::FaultSpec spec = fault(Fault::Drop, CMD_SERVO);
-        spec.dropPercent = 100;
-        return spec;
-    }() << 1 << 90 << true << false << unacknowledged << 3;
+        << fault(Fault::None) << 1 << Angle << true << true << QString() << 0 << 0;
+    QTest::newRow("every servo acknowledgement lost") <<
+        [] {
+            BoardEmulator::FaultSpec spec = fault(Fault::Drop, CMD_SERVO);
+            spec.dropPercent = 100;
+            return spec;
+        }() << 1 << 90 << true << false << unacknowledged
+                                                      << 3 << 0;
     // After the handshake, the servo's acknowledgement lands in the measurement's window.
     QTest::newRow("answering late") <<
         [] {
@@ -113,7 +116,7 @@ void tst_Boards::boards()
             spec.delayMs = 700;
             return spec;
         }() << 1 << 90 << true << false
-                                    << unacknowledged << 3;
+                                    << unacknowledged << 3 << 0;
     QTest::newRow("answering late, after showing it fills its replies")
         <<
         [] {
@@ -122,40 +125,49 @@ void tst_Boards::boards()
             return spec;
         }()
         << Proof + 1 << Angle << false << false
-        << "no reply; unexpected status 0x1A; " + unacknowledged << 3;
+        << "no reply; unexpected status 0x1A; " + unacknowledged << 3 << 0;
     // Before a board has shown that it fills its replies, they are taken as they come.
     // The stray bytes read as ranges too far apart for the difference test.
     QTest::newRow("stray bytes before a reply") << fault(Fault::Garbage, CMD_MEASURE) << 1 << Angle
-                                                << true << false << "checksum mismatch" << 0;
+                                                << true << false << "checksum mismatch" << 0 << 0;
     QTest::newRow("stray bytes, after showing it fills its replies")
         << fault(Fault::Garbage, CMD_MEASURE, Proof) << Proof + 1 << Angle << false << false
-        << "no reply; no start byte" << 3;
+        << "no reply; no start byte" << 3 << 0;
     QTest::newRow("a bit flipped in every third reply") <<
         [] {
             BoardEmulator::FaultSpec spec = fault(Fault::FlipBit, CMD_MEASURE);
             spec.every = 3;
             return spec;
         }() << 3 << Angle << true << true << "checksum mismatch"
-                                                        << 0;
+                                                        << 0 << 0;
     QTest::newRow("a bit flipped, after showing it fills its replies") <<
         [] {
             BoardEmulator::FaultSpec spec = fault(Fault::FlipBit, CMD_MEASURE, Proof);
             spec.every = 1;
             return spec;
         }() << Proof + 1 << Angle << false << false << "no reply; bad checksum"
-                                                                       << 3;
+                                                                       << 3 << 0;
     // It never shows it: every reply is taken, and every row says so.
     QTest::newRow("no checksum at all") << fault(Fault::NoChecksum) << Proof + 1 << Angle << true
-                                        << true << "checksum mismatch" << 0;
+                                        << true << "checksum mismatch" << 0 << 0;
+    QTest::newRow("a byte more behind the reply, after showing it fills its replies") << [] {
+        BoardEmulator::FaultSpec spec = fault(Fault::Fixed, CMD_MEASURE, Proof);
+        spec.frame = protocol::measureReply(EchoLeft, EchoRight) + QByteArray(1, '\0');
+        return spec;
+    }() << Proof + 1 << Angle << false << false << "no reply; extra bytes" << 3 << 0;
+    QTest::newRow("resetting when the port opens")
+        << fault(Fault::None) << 1 << Angle << true << true << QString() << 0 << 1500;
     // Four shots answered, then five without a reply end the series.
     QTest::newRow("silent after four shots")
         << fault(Fault::Silent, 0, 1 + 2 * 4) << 0 << 93 << false << false
-        << "no reply; " + unacknowledged << 1;
+        << "no reply; " + unacknowledged << 1 << 0;
 }
 
 void tst_Boards::startBoard(BoardEmulator &board)
 {
     QFETCH(BoardEmulator::FaultSpec, fault);
+    QFETCH(int, bootDelayMs);
+    board.setBootDelay(bootDelayMs);
     board.setRangeModel([](int) { return std::make_pair(EchoLeft, EchoRight); });
     board.setFault(fault);
     QVERIFY(board.start());

@@ -136,7 +136,8 @@ bool ShotController::takeShot(int angle, Shot *shot)
     if (!isOpen())
         return false;
     const bool wasChecking = check.isChecking();
-    const MeasurementCheck::Verdict verdict = check.take(shot->reply, false);
+    const MeasurementCheck::Verdict verdict =
+        check.take(shot->reply, boardLink->lastReplyHadMoreBytes());
     shot->answered = verdict.answered;
     if (shot->answered) {
         shot->left = protocol::leftRange(shot->reply);
