@@ -3,23 +3,13 @@
 // board and handshake included, beside the floor of 361 shots 20 ms apart;
 // and the process's peak memory. The same with the CSV on a pipe's end and
 // the image written, as a script would run it.
-#include <QByteArrayList>
-#include <QElapsedTimer>
+#include "sonarscanrun.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -28,58 +18,14 @@ constexpr double FloorMs = Shots * 20.0;
 constexpr double Goal = 1.03;
 constexpr int Runs = 3;
 
-struct Outcome
-{
-    bool ok = false;
-    double wallMs = 0;
-    long peakKiB = 0;
-};
-
-// One process, its output to /dev/null; wait4 gives its own peak resident size.
-Outcome runOnce(const QByteArrayList &arguments)
-{
-    Outcome outcome;
-    QByteArrayList words = {QByteArrayLiteral(SONARSCAN)};
-    words += arguments;
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer clock;
-    clock.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
-        std::fprintf(stderr, "bench_sonarscan: %s: %s\n", argv[0], std::strerror(spawned));
-        return outcome;
-    }
-    int status = 0;
-    struct rusage usage = {};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    outcome.wallMs = clock.nsecsElapsed() / 1e6;
-    outcome.peakKiB = usage.ru_maxrss;
-    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!outcome.ok)
-        std::fprintf(stderr, "bench_sonarscan: sonarscan %s ended with status %d\n",
-                     arguments.join(' ').constData(), status);
-    return outcome;
-}
-
 // The fastest of a few runs: the floor is what the program can reach, and a
 // slower run measures the machine's other load.
 // A goal of 0: the figure is reported beside the goal of the plain sweep.
 bool report(const char *what, const QByteArrayList &arguments, double goal)
 {
-    Outcome best;
+    ScanRun best;
     for (int i = 0; i < Runs; ++i) {
-        const Outcome run = runOnce(arguments);
+        const ScanRun run = runSonarscan("bench_sonarscan", arguments);
         if (!run.ok)
             return false;
         if (i == 0 || run.wallMs < best.wallMs)

@@ -4,61 +4,24 @@
 // that the machine's load falls on both alike. The sweep at the window's pace
 // carries the goal; with no pause between shots the trace's share is larger,
 // and is shown beside it.
-#include <QByteArrayList>
-#include <QElapsedTimer>
+#include "sonarscanrun.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 namespace {
 
 constexpr int Runs = 5;
 constexpr double Goal = 1.01;
 
-// Wall time of one process, its output to /dev/null; negative when it failed.
+// Wall time of one process; negative when it failed.
 double runOnce(const QByteArrayList &arguments)
 {
-    QByteArrayList words = {QByteArrayLiteral(SONARSCAN)};
-    words += arguments;
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer clock;
-    clock.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
-        std::fprintf(stderr, "bench_trace: %s: %s\n", argv[0], std::strerror(spawned));
-        return -1;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_trace: sonarscan %s ended with status %d\n",
-                     arguments.join(' ').constData(), status);
-        return -1;
-    }
-    return ms;
+    const ScanRun run = runSonarscan("bench_trace", arguments);
+    return run.ok ? run.wallMs : -1;
 }
 
 // The fastest of a few runs each, the traced and the plain one in turn.

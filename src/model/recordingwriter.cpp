@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "recordingwriter.h"
 
+#include "fileaccess.h"
 #include "protocol.h"
 #include "viewscale.h"
 
@@ -117,23 +118,12 @@ bool RecordingWriter::writeRepliesLine(bool checked)
     return writeAll(formatRepliesLine(checked));
 }
 
-// A row fits one write(2); the loop only covers a signal or a short write
-// that a pipe or a full disk may give.
+// A row fits one write(2); writeFully() only covers a signal or a short
+// write that a pipe or a full disk may give.
 bool RecordingWriter::writeAll(const QByteArray &bytes)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            code = written < 0 ? errno : 0;
-            error = code != 0 ? qt_error_string(code) : QStringLiteral("nic nie zapisano");
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    if (FileAccess::writeFully(fd, bytes, &code))
+        return true;
+    error = code != 0 ? qt_error_string(code) : QStringLiteral("nic nie zapisano");
+    return false;
 }

@@ -144,4 +144,22 @@ int openInPlace(const QString &fileName, QString *reason)
     return fd;
 }
 
+bool writeFully(int fd, QByteArrayView bytes, int *error)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            *error = written < 0 ? errno : 0;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
 } // namespace FileAccess

@@ -48,6 +48,11 @@ bool writesInPlace(const QString &fileName);
 // The descriptor, or -1 with *reason.
 int openInPlace(const QString &fileName, QString *reason);
 
+// Writes all of bytes to fd, through signals and the short writes that a pipe
+// or a full disk may give. False with *error set to errno, or to 0 when the
+// system took nothing and gave no reason.
+bool writeFully(int fd, QByteArrayView bytes, int *error);
+
 } // namespace FileAccess
 
 #endif // FILEACCESS_H

@@ -59,19 +59,11 @@ bool writeInPlace(const QString &fileName, const QByteArray &bytes, QString *rea
     if (fd < 0)
         return false;
     const PipeSignalHeld held;
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            *reason = qt_error_string(written < 0 ? errno : EIO);
-            ::close(fd);
-            return false;
-        }
-        data += written;
-        left -= written;
+    int error = 0;
+    if (!FileAccess::writeFully(fd, bytes, &error)) {
+        *reason = qt_error_string(error != 0 ? error : EIO);
+        ::close(fd);
+        return false;
     }
     if (::close(fd) != 0) {
         *reason = qt_error_string(errno);
