@@ -15,6 +15,7 @@ const QString Sector = QStringLiteral("view/sector");
 const QString SectorWidth = QStringLiteral("view/sectorWidth");
 const QString Device = QStringLiteral("port/lastDevice");
 const QString Geometry = QStringLiteral("window/geometry");
+const QString Pings = QStringLiteral("measure/pingsPerShot");
 const QString ReplaySpeed = QStringLiteral("replay/speed");
 
 } // namespace
@@ -33,6 +34,9 @@ void WindowSettings::restore(MainWindowImpl *window) const
         window->siatka->setChecked(settings->value(Grid).toBool());
     if (settings->contains(DifferenceLimit))
         window->ograniczenie->setChecked(settings->value(DifferenceLimit).toBool());
+    // A count the menu does not offer leaves the menu's default.
+    if (settings->contains(Pings))
+        window->setPingsPerShot(settings->value(Pings).toInt());
     if (settings->contains(Geometry))
         window->restoreGeometry(settings->value(Geometry).toByteArray());
     const int speed = settings->value(ReplaySpeed, -1).toInt();
@@ -49,6 +53,7 @@ void WindowSettings::save(const MainWindowImpl *window) const
     settings->setValue(DifferenceLimit, window->ograniczenie->isChecked());
     settings->setValue(Sector, window->ograniczenie_serwa->isChecked());
     settings->setValue(SectorWidth, window->obszar->value());
+    settings->setValue(Pings, window->pingsPerShot());
     settings->setValue(Geometry, window->saveGeometry());
     settings->setValue(ReplaySpeed, int(window->replayPlayer()->timeline()->speed()));
     // A run that opened nothing leaves the device of the run before.

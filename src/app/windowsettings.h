@@ -8,9 +8,9 @@ class MainWindowImpl;
 class QSettings;
 
 // What the program remembers between runs: "siatka", "ograniczenie roznicy",
-// "widziany zakres kata" with the sector's width, the last device, the
-// window's place and size, and the replay speed. What was never stored stays
-// as a new window has it.
+// "widziany zakres kata" with the sector's width, the pings per shot, the
+// last device, the window's place and size, and the replay speed. What was
+// never stored stays as a new window has it.
 class WindowSettings
 {
 public:

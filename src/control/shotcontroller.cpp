@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <thread>
 
 // Marks the time a command is talking to the board; put-off commands run
@@ -123,7 +125,18 @@ bool ShotController::shoot(int angle)
     return true;
 }
 
-// The servo first, then the measurement wherever the servo is. False when
+namespace {
+
+// Of an even count the lower middle one, so that it is a range the board sent.
+int median(QList<int> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at((values.size() - 1) / 2);
+}
+
+} // namespace
+
+// The servo first, then the measurements wherever the servo is. False when
 // the device went away: the loss is the news, not the missing reply.
 bool ShotController::takeShot(int angle, Shot *shot)
 {
@@ -132,26 +145,54 @@ bool ShotController::takeShot(int angle, Shot *shot)
     shot->servoAcknowledged = moveServo(angle);
     if (!isOpen())
         return false;
-    shot->reply = boardLink->measure();
-    if (!isOpen())
-        return false;
     const bool wasChecking = check.isChecking();
-    const MeasurementCheck::Verdict verdict =
-        check.take(shot->reply, boardLink->lastReplyHadMoreBytes());
-    shot->answered = verdict.answered;
-    if (shot->answered) {
-        shot->left = protocol::leftRange(shot->reply);
-        shot->right = protocol::rightRange(shot->reply);
-    }
+    QStringList notes;
+    QStringList pairs;
+    if (!takePings(shot, &notes, &pairs))
+        return false;
     shot->filter = filterSource();
     shot->row = shot->answered ? RecordingRow::measurement(0, lastAcknowledged, shot->left,
                                                            shot->right, shot->filter)
                                : RecordingRow::noReply(0, lastAcknowledged, shot->filter);
-    if (!verdict.note.isEmpty())
-        shot->row.addNote(verdict.note);
+    for (const QString &note : std::as_const(notes))
+        shot->row.addNote(note);
     if (!shot->servoAcknowledged)
         shot->row.markServoNotAcknowledged();
+    if (pings > 1)
+        shot->row.addNote(QStringLiteral("pings ") + pairs.join(QLatin1Char(' ')));
     checkingFromThisShot = !wasChecking && check.isChecking();
+    return true;
+}
+
+// Each ping's verdict note once, in the order first met. The count is the
+// one set when the shot began, whatever a command put off meanwhile sets.
+bool ShotController::takePings(Shot *shot, QStringList *notes, QStringList *pairs)
+{
+    const int count = pings;
+    QList<int> lefts;
+    QList<int> rights;
+    for (int ping = 0; ping < count; ++ping) {
+        shot->reply = boardLink->measure();
+        if (!isOpen())
+            return false;
+        const MeasurementCheck::Verdict verdict =
+            check.take(shot->reply, boardLink->lastReplyHadMoreBytes());
+        if (!verdict.note.isEmpty() && !notes->contains(verdict.note))
+            notes->append(verdict.note);
+        if (!verdict.answered) {
+            pairs->append(QStringLiteral("-"));
+            continue;
+        }
+        lefts.append(protocol::leftRange(shot->reply));
+        rights.append(protocol::rightRange(shot->reply));
+        pairs->append(QStringLiteral("%1/%2").arg(lefts.last()).arg(rights.last()));
+    }
+    shot->pingsAnswered = int(lefts.size());
+    shot->answered = !lefts.isEmpty();
+    if (shot->answered) {
+        shot->left = median(lefts);
+        shot->right = median(rights);
+    }
     return true;
 }
 
@@ -271,6 +312,11 @@ void ShotController::setPrecisePacing(bool precise)
 {
     timer.setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
     setInterval(int(interval.count()));
+}
+
+void ShotController::setPingsPerShot(int count)
+{
+    pings = qBound(1, count, MaxPingsPerShot);
 }
 
 void ShotController::setFilterSource(FilterSource source)

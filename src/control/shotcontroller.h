@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <QVersionNumber>
 
@@ -25,9 +26,10 @@ struct Shot
 {
     int angle = 90;                 // the servo angle asked for
     bool servoAcknowledged = false; // the board acknowledged the move
-    QByteArray reply;               // the measurement reply as read
-    bool answered = false;          // the reply was taken as a measurement
-    int left = 0;                   // raw ranges, when answered
+    QByteArray reply;               // the last ping's measurement reply as read
+    bool answered = false;          // at least one ping's reply was taken as a measurement
+    int pingsAnswered = 0;          // of the shot's pings
+    int left = 0;                   // raw ranges, the median of the answered pings
     int right = 0;
     bool filter = true; // the view's difference test was on
     RecordingRow row;   // what was recorded of it
@@ -49,6 +51,14 @@ Q_DECLARE_METATYPE(Shot)
 // acknowledged with the note "servo not acknowledged". Measurement replies
 // are checked once the board has shown that it fills them (MeasurementCheck).
 // A series ends by itself after SilentShotsToStop shots in a row got no reply.
+//
+// A shot may take several pings (setPingsPerShot): it moves the servo once
+// and measures that many times where it stands. A ping whose reply is not
+// taken as a measurement does not count; each side's range is the median of
+// the answered pings (of an even number, the lower middle one, always a
+// range the board sent), and a shot with no answered ping is a shot without
+// a reply, also for the series' count of silent shots. Every ping's pair is
+// kept in the row's note as "pings L/R L/R -", "-" for a ping not answered.
 class ShotController : public QObject
 {
     Q_OBJECT
@@ -64,6 +74,7 @@ public:
 
     static constexpr int SilentShotsToStop = 5;
     static constexpr int DefaultIntervalMs = 20;
+    static constexpr int MaxPingsPerShot = 9;
 
     // The view's difference test as it stands when a shot is recorded.
     using FilterSource = std::function<bool()>;
@@ -111,6 +122,9 @@ public:
     void setInterval(int ms);
     void setPrecisePacing(bool precise);
     void setFilterSource(FilterSource source);
+    // Measurements per shot, 1 (as at first) to MaxPingsPerShot; from the next shot on.
+    void setPingsPerShot(int pings);
+    int pingsPerShot() const { return pings; }
     // The angle the board last acknowledged, where a view points; 90 at first.
     int acknowledgedAngle() const { return lastAcknowledged; }
     // The board of this connection has shown that it fills its measurement replies.
@@ -146,6 +160,7 @@ private:
 
     BoardLink::OpenResult opened(const BoardLink::OpenResult &result);
     bool takeShot(int angle, Shot *shot);
+    bool takePings(Shot *shot, QStringList *notes, QStringList *pairs);
     void deliver(const Shot &shot);
     void paceNextShot();
     void tick();
@@ -159,6 +174,7 @@ private:
     bool checkingFromThisShot = false; // the last shot's reply showed it
     FilterSource filterSource;
     int lastAcknowledged = 90;
+    int pings = 1;
 
     enum class Mode { Sweep, Fixed };
     Mode mode = Mode::Sweep;

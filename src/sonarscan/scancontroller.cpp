@@ -18,6 +18,7 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
     // The scan's own CSV is its recording; the controller's recorder stays off.
     controller.setPrecisePacing(true);
     controller.setInterval(settings.intervalMs);
+    controller.setPingsPerShot(settings.pings);
     controller.setFilterSource([filter = settings.filter] { return filter; });
     connect(&controller, &ShotController::message, this, &ScanController::say);
     connect(&controller, &ShotController::shotTaken, this, &ScanController::record);

@@ -2,6 +2,7 @@
 #include "scanoptions.h"
 
 #include "boardlink.h"
+#include "shotcontroller.h"
 
 #include <cstdio>
 
@@ -52,6 +53,11 @@ void ScanOptions::addOptions()
         {"angle", "Kat serwa dla --shots, 0..180 (domyslnie 90, na wprost).", "KAT"},
         {"interval", "Przerwa po wymianach kazdego strzalu, 0..60000 ms (domyslnie 20, jak okno).",
          "MS"},
+        {"pings",
+         "Mierzy N razy w kazdym strzale, 1..9 (domyslnie 1); wiersz ma mediane kazdej strony, "
+         "a w note wszystkie pary: \"pings L/P L/P -\", \"-\" bez odpowiedzi. Bez zadnej "
+         "odpowiedzi strzal jest bez odpowiedzi.",
+         "N"},
         {"csv",
          "Zapisuje nagranie CSV, wiersz po wierszu; \"-\" to standardowe wyjscie. Wiersze ida do "
          "nowego pliku obok PLIKU, ktory zastepuje PLIK na koncu skanu, takze po utracie "
@@ -102,8 +108,8 @@ bool ScanOptions::parse(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return refuse(
             QStringLiteral("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
-    for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "csv", "png",
-                             "from", "upto", "frames", "boot-wait", "trace"}) {
+    for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv",
+                             "png", "from", "upto", "frames", "boot-wait", "trace"}) {
         if (parser.values(name).size() > 1)
             return refuse(QStringLiteral("--%1 podano wiecej niz raz").arg(name));
     }
@@ -119,6 +125,7 @@ bool ScanOptions::parse(const QStringList &arguments)
     }
     return readDevice() && readShots() && readOutputs() &&
            readNumber("interval", 0, 60000, &values.intervalMs) &&
+           readNumber("pings", 1, ShotController::MaxPingsPerShot, &values.pings) &&
            readNumber("boot-wait", 0, 60000, &values.bootWaitMs);
 }
 
@@ -174,8 +181,8 @@ bool ScanOptions::readOutputs()
 // A recording drawn, not a scan: nothing that speaks to a board or writes rows.
 bool ScanOptions::readRecording()
 {
-    for (const char *name : {"port", "demo", "scene", "sweep", "shots", "angle", "interval", "csv",
-                             "no-filter", "boot-wait", "trace"}) {
+    for (const char *name : {"port", "demo", "scene", "sweep", "shots", "angle", "interval",
+                             "pings", "csv", "no-filter", "boot-wait", "trace"}) {
         if (parser.isSet(name))
             return refuse(QStringLiteral("--from i --%1 wykluczaja sie").arg(name));
     }

@@ -17,6 +17,7 @@ struct ScanSettings
     int shots = 0;
     int angle = 90;
     int intervalMs = 20;   // pause after each shot's exchanges
+    int pings = 1;         // measurements per shot, their median shown
     int bootWaitMs = 2500; // a board silent since the open is greeted again this long
     QString csvFile;       // "-": standard output; empty: no recording
     QString pngFile;

@@ -128,8 +128,22 @@ QString MainWindowImpl::lastDevice() const
     return openedDevice;
 }
 
+void MainWindowImpl::setPingsPerShot(int pings)
+{
+    for (QAction *choice : pingiNaStrzal->actions()) {
+        if (choice->text().toInt() == pings)
+            choice->trigger();
+    }
+}
+
 void MainWindowImpl::connectSignals()
 {
+    for (QAction *choice : pingiNaStrzal->actions()) {
+        connect(choice, &QAction::triggered, this, [this, pings = choice->text().toInt()] {
+            controller->setPingsPerShot(pings);
+            readout->setPingsPerStep(pings);
+        });
+    }
     connect(pomiar_seria, &QPushButton::clicked, this, &MainWindowImpl::pomiar);
     connect(pomiar_jeden, &QPushButton::clicked, this, &MainWindowImpl::pomiar1);
     connect(dial_kat, &QDial::valueChanged, this, &MainWindowImpl::zmien_kat);

@@ -71,6 +71,9 @@ public:
     void setDemoDevice(const QString &terminal);
     // The device last opened, "demo" for the emulated board; empty before any.
     QString lastDevice() const;
+    // "Pingi na strzal:": one of 1, 3, 5 and 9, as chosen in the "Pomiar" menu.
+    void setPingsPerShot(int pings);
+    int pingsPerShot() const { return controller->pingsPerShot(); }
 
 signals:
     void rysuj_sonar(int);

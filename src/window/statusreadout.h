@@ -26,9 +26,13 @@ public:
     static QString servoText(int angle);
     // The time left is the mean time per step so far times the steps to go,
     // rounded up to whole seconds; before the first step there is no estimate.
-    static QString seriesText(int step, int steps, qint64 elapsedMs);
+    // With several pings a step, the text says how many measurements each
+    // step takes, which the time left includes.
+    static QString seriesText(int step, int steps, qint64 elapsedMs, int pings = 1);
 
 public slots:
+    // The measurements each step of a series takes, 1 at first.
+    void setPingsPerStep(int pings);
     void showServo(int angle);
     // Nothing known of the servo, as before the first acknowledged move.
     void clearServo();
@@ -48,6 +52,7 @@ private:
     QAbstractButton *startButton = nullptr;
     QProgressBar *stepBar = nullptr;
     QElapsedTimer sinceStart;
+    int pingsPerStep = 1;
 };
 
 #endif // STATUSREADOUT_H
