@@ -141,14 +141,26 @@ void tst_layout::windowFrame()
     QCOMPARE(w->menuBar(), ui.menubar);
     QCOMPARE(w->statusBar(), ui.statusbar);
     QCOMPARE(w->toolBarArea(ui.toolBar), Qt::TopToolBarArea);
-    // One menu, "Plik", for the recordings and the window.
-    QCOMPARE(ui.menubar->actions(), QList<QAction *>{ui.menuPlik->menuAction()});
+    // "Plik" for the recordings and the window, "Pomiar" for the shots.
+    QCOMPARE(ui.menubar->actions(),
+             (QList<QAction *>{ui.menuPlik->menuAction(), ui.menuPomiar->menuAction()}));
     QCOMPARE(ui.menuPlik->title(), QStringLiteral("Plik"));
     QStringList items;
     for (QAction *action : ui.menuPlik->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(items, (QStringList{"Otworz nagranie...", "Zapisz nagranie jako...",
                                  "Otworz folder nagran", "-", "Zapisz obraz...", "-", "Zakoncz"}));
+    QCOMPARE(ui.menuPomiar->title(), QStringLiteral("Pomiar"));
+    QCOMPARE(ui.menuPomiar->actions(), QList<QAction *>{ui.menuPingi->menuAction()});
+    QCOMPARE(ui.menuPingi->title(), QStringLiteral("Pingi na strzal:"));
+    QStringList pings;
+    for (QAction *action : ui.menuPingi->actions()) {
+        QVERIFY(action->isCheckable());
+        QCOMPARE(action->actionGroup(), ui.pingiNaStrzal);
+        pings << action->text() + (action->isChecked() ? QStringLiteral("*") : QString());
+    }
+    QCOMPARE(pings, (QStringList{"1*", "3", "5", "9"}));
+    QVERIFY(ui.pingiNaStrzal->isExclusive());
     QCOMPARE(ui.menubar->geometry(), QRect(0, 0, 1100, 35));
 }
 

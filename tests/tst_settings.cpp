@@ -8,6 +8,7 @@
 #include "replaytimeline.h"
 #include "scene.h"
 #include "settingsfolder.h"
+#include "shotcontroller.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,6 +39,8 @@ private slots:
     void remembered();
     void demoEntry();
     void lastDeviceGone();
+    void pingsRemembered_data();
+    void pingsRemembered();
 
 private:
     std::unique_ptr<Application> run(const QStringList &options);
@@ -181,6 +184,38 @@ void tst_Settings::lastDeviceGone()
     QVERIFY(application);
     QCOMPARE(application->window()->textEdit->toPlainText(), QString());
     QCOMPARE(application->window()->nrportu->currentIndex(), 0);
+}
+
+void tst_Settings::pingsRemembered_data()
+{
+    QTest::addColumn<QVariant>("stored"); // invalid: chosen in the menu, 9
+    QTest::addColumn<int>("pings");
+    QTest::newRow("chosen in the menu") << QVariant() << 9;
+    QTest::newRow("a count the menu does not offer") << QVariant(4) << 1;
+    QTest::newRow("not a number") << QVariant("many") << 1;
+}
+
+// The pings per shot come back in the next run, in the menu and in its shots.
+void tst_Settings::pingsRemembered()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, pings);
+    {
+        std::unique_ptr<Application> first = run({"--no-record"});
+        QVERIFY(first);
+        first->window()->actionPingi9->trigger();
+    }
+    if (stored.isValid()) {
+        QSettings settings(settingsFolder.file(), QSettings::IniFormat);
+        settings.setValue("measure/pingsPerShot", stored);
+    }
+    std::unique_ptr<Application> second = run({"--no-record"});
+    QVERIFY(second);
+    MainWindowImpl &window = *second->window();
+    QCOMPARE(window.shotController()->pingsPerShot(), pings);
+    QAction *checked = window.pingiNaStrzal->checkedAction();
+    QVERIFY(checked);
+    QCOMPARE(checked->text(), QString::number(pings));
 }
 
 QTEST_MAIN(tst_Settings)
