@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """A recording reads as it is in pandas, and in numpy once the metadata lines
-are skipped: a 40-degree demo sweep taken with sonarscan."""
+are skipped: a 40-degree demo sweep taken with sonarscan; and the pings of
+shots of several split as the README shows."""
 import subprocess
 import sys
 import tempfile
@@ -30,4 +31,16 @@ with tempfile.TemporaryDirectory() as folder:
     table = numpy.genfromtxt(path, delimiter=",", names=True, comments="#", skip_header=3)
     assert list(table.dtype.names) == columns, table.dtype.names
     assert len(table) == 81 and table["angle_deg"][0] == 90
+
+    # Five pings a shot at the front wall: each ping's pair, their median in the row.
+    path = Path(folder) / "pings.csv"
+    subprocess.run([sonarscan, "--demo", "--shots", "4", "--pings", "5", "--quiet", "--csv",
+                    str(path)], check=True, env={"QT_QPA_PLATFORM": "offscreen", "PATH": "/usr/bin:/bin"})
+    frame = pandas.read_csv(path, comment="#")
+    pings = frame["note"].str.extract(r"pings ([^;]*)")[0].str.split(" ", expand=True)
+    left = pings.apply(lambda ping: pandas.to_numeric(ping.str.split("/").str[0], errors="coerce"))
+    right = pings.apply(lambda ping: pandas.to_numeric(ping.str.split("/").str[1], errors="coerce"))
+    assert pings.shape == (4, 5), pings.shape
+    assert (left.median(axis=1) == frame["left_raw"]).all(), left
+    assert (right.median(axis=1) == frame["right_raw"]).all(), right
 print("pandas and numpy read the recording")
