@@ -158,7 +158,7 @@ bool ShotController::takeShot(int angle, Shot *shot)
         shot->row.addNote(note);
     if (!shot->servoAcknowledged)
         shot->row.markServoNotAcknowledged();
-    if (pings > 1)
+    if (pairs.size() > 1)
         shot->row.addNote(QStringLiteral("pings ") + pairs.join(QLatin1Char(' ')));
     checkingFromThisShot = !wasChecking && check.isChecking();
     return true;
