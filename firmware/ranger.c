@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "ranger.h"
+
+#include "board.h"
+#include "clock.h"
+
+#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <util/delay.h>
+
+// A sensor still sending the echo of an earlier ping ignores a trigger; a
+// no-echo pulse lasts about 38 ms.
+#define IDLE_WAIT_COUNTS (60u * COUNTS_PER_MS)
+// An HC-SR04 raises its echo pin about 0.25 ms after the trigger; an echo
+// is over within NO_ECHO counts (10 ms) of that or counts as none.
+#define PING_LIMIT_US 12800u
+#define TRIGGER_US 12
+
+#define ROSE 1
+#define FELL 2
+
+static volatile uint8_t armed; // the echo pin being timed, or 0
+static volatile uint8_t edges;
+static volatile uint16_t rose_at;
+static volatile uint16_t fell_at;
+
+// Runs in the edge interrupts: the count is read first, so that both edges of
+// one pulse are stamped the same few cycles late.
+static inline void stamp(uint16_t count, uint8_t pin)
+{
+    if (armed != pin)
+        return;
+    if (PIND & pin) {
+        if (!(edges & ROSE)) {
+            rose_at = count;
+            edges = ROSE;
+        }
+    } else if (edges == ROSE) {
+        fell_at = count;
+        edges = ROSE | FELL;
+    }
+}
+
+ISR(INT1_vect)
+{
+    stamp(TCNT1, LEFT_ECHO);
+}
+
+ISR(PCINT2_vect)
+{
+    stamp(TCNT1, RIGHT_ECHO);
+}
+
+void ranger_init(void)
+{
+    PORTD &= ~(LEFT_TRIGGER | RIGHT_TRIGGER | LEFT_ECHO | RIGHT_ECHO);
+    DDRD |= LEFT_TRIGGER | RIGHT_TRIGGER;
+    DDRD &= ~(LEFT_ECHO | RIGHT_ECHO);
+    // INT1 on either edge of D3, the pin change interrupt on D5 only.
+    EICRA = _BV(ISC10) | _BV(ISC00);
+    EIFR = _BV(INTF1);
+    EIMSK = _BV(INT1);
+    PCMSK2 = _BV(PCINT21);
+    PCIFR = _BV(PCIF2);
+    PCICR = _BV(PCIE2);
+}
+
+static uint8_t waited_past(uint32_t since, uint32_t counts)
+{
+    return clock_now() - since > counts;
+}
+
+static uint16_t ping(uint8_t trigger, uint8_t echo)
+{
+    uint32_t since = clock_now();
+    while (PIND & echo) {
+        if (waited_past(since, IDLE_WAIT_COUNTS))
+            return NO_ECHO;
+        clock_nap();
+    }
+    cli();
+    edges = 0;
+    armed = echo;
+    sei();
+    uint16_t width = NO_ECHO;
+    PORTD |= trigger;
+    _delay_us(TRIGGER_US);
+    PORTD &= ~trigger;
+
+    clock_sleep_until(&edges, ROSE | FELL, PING_LIMIT_US);
+    cli();
+    armed = 0;
+    if (edges & FELL) {
+        // Never longer than a servo period: the counter wrapped at most once.
+        width = fell_at >= rose_at ? fell_at - rose_at : fell_at + CLOCK_PERIOD - rose_at;
+        if (width > NO_ECHO)
+            width = NO_ECHO;
+    }
+    sei();
+    return width;
+}
+
+void ranger_measure(uint16_t *left, uint16_t *right)
+{
+    *left = ping(LEFT_TRIGGER, LEFT_ECHO);
+    clock_wait_until(clock_now() + PING_GAP_US * (COUNTS_PER_MS / 1000u));
+    *right = ping(RIGHT_TRIGGER, RIGHT_ECHO);
+}

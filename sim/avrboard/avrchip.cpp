@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#include "avrchip.h"
+
+#include <QFile>
+
+#include <sim_avr.h>
+#include <sim_elf.h>
+
+#include <thread>
+
+AvrChip::~AvrChip()
+{
+    if (chip) {
+        avr_terminate(chip);
+        std::free(chip);
+    }
+}
+
+bool AvrChip::load(const QString &elfFile, QString *error)
+{
+    elf_firmware_t firmware = {};
+    if (!QFile::exists(elfFile)) {
+        *error = QStringLiteral("%1: no such file").arg(elfFile);
+        return false;
+    }
+    if (elf_read_firmware(QFile::encodeName(elfFile).constData(), &firmware) != 0 ||
+        firmware.flashsize == 0) {
+        *error = QStringLiteral("%1: not an AVR firmware image").arg(elfFile);
+        return false;
+    }
+    chip = avr_make_mcu_by_name("atmega328p");
+    if (!chip || avr_init(chip) != 0) {
+        *error = QStringLiteral("simavr cannot make an atmega328p");
+        return false;
+    }
+    // Quiet unless something is wrong: simavr reports the load itself, at
+    // a level that errors share.
+    chip->log = LOG_NONE;
+    avr_load_firmware(chip, &firmware);
+    chip->log = LOG_ERROR;
+    chip->frequency = Frequency;
+    chip->custom.data = this;
+    chip->sleep = sleepFor;
+    resetWatch.chip = this;
+    resetWatch.io.kind = "avrboard";
+    resetWatch.io.reset = resetSeen;
+    avr_register_io(chip, &resetWatch.io);
+    resync();
+    return true;
+}
+
+bool AvrChip::step()
+{
+    const int state = avr_run(chip);
+    return state != cpu_Done && state != cpu_Crashed;
+}
+
+void AvrChip::reset()
+{
+    avr_reset(chip);
+}
+
+void AvrChip::resync()
+{
+    wallOrigin = std::chrono::steady_clock::now();
+    cycleOrigin = chip->cycle;
+}
+
+bool AvrChip::takeReset()
+{
+    const bool was = wasReset;
+    wasReset = false;
+    return was;
+}
+
+void AvrChip::resetSeen(avr_io_t *io)
+{
+    reinterpret_cast<ResetWatch *>(io)->chip->wasReset = true;
+}
+
+std::uint64_t AvrChip::cycle() const
+{
+    return chip->cycle;
+}
+
+std::uint8_t AvrChip::reg(unsigned address) const
+{
+    return chip->data[address];
+}
+
+// simavr calls this while the firmware sleeps, before it moves the clock on by
+// howLong cycles: at real time the wall clock is let catch up with the
+// simulated one, so that running code, which simulates faster than real time,
+// is evened out by the sleeps that follow it.
+void AvrChip::sleepFor(avr_t *avr, std::uint64_t howLong)
+{
+    auto *self = static_cast<AvrChip *>(avr->custom.data);
+    if (self->skipSleep)
+        return;
+    const std::uint64_t simulated = avr->cycle + howLong - self->cycleOrigin;
+    const auto due =
+        self->wallOrigin + std::chrono::nanoseconds(simulated * 1000 / (Frequency / 1000000));
+    std::this_thread::sleep_until(due);
+}

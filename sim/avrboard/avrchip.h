@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#ifndef AVRCHIP_H
+#define AVRCHIP_H
+
+#include <QString>
+
+#include <sim_io.h>
+
+#include <chrono>
+#include <cstdint>
+
+// An ATmega328P at 16 MHz in simavr, running a firmware .elf. At real time
+// the simulated clock is held to the wall clock while the firmware sleeps;
+// fast, sleep is skipped and the simulation runs as fast as it can.
+class AvrChip
+{
+public:
+    static constexpr std::uint32_t Frequency = 16000000;
+
+    AvrChip() = default;
+    ~AvrChip();
+    AvrChip(const AvrChip &) = delete;
+    AvrChip &operator=(const AvrChip &) = delete;
+
+    bool load(const QString &elfFile, QString *error);
+    avr_t *avr() const { return chip; }
+
+    void setFast(bool fast) { skipSleep = fast; }
+    // One step of the simulation; false once the firmware has stopped or crashed.
+    bool step();
+    // Resets the chip as its reset pin does. Every cycle timer is gone afterwards.
+    void reset();
+    // Whether the chip was reset, by reset() or by its watchdog, since the last call.
+    bool takeReset();
+    // Real time starts afresh from now, after the simulation was held.
+    void resync();
+
+    std::uint64_t cycle() const;
+    static constexpr std::uint64_t cycles(double microseconds)
+    {
+        return std::uint64_t(microseconds * (Frequency / 1000000));
+    }
+    // A data-space byte: an I/O register, as the firmware last left it.
+    std::uint8_t reg(unsigned address) const;
+
+private:
+    // Registered with the chip's I/O modules only to hear of its resets.
+    struct ResetWatch
+    {
+        avr_io_t io{};
+        AvrChip *chip = nullptr;
+    };
+
+    static void sleepFor(avr_t *avr, std::uint64_t howLong);
+    static void resetSeen(avr_io_t *io);
+
+    avr_t *chip = nullptr;
+    bool skipSleep = false;
+    std::chrono::steady_clock::time_point wallOrigin;
+    std::uint64_t cycleOrigin = 0;
+    ResetWatch resetWatch;
+    bool wasReset = false;
+};
+
+#endif // AVRCHIP_H

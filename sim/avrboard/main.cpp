@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// avrboard: the sonar board's firmware, run in an AVR simulator on a
+// pseudo-terminal, with a servo and two ultrasonic sensors looking into the
+// same rooms as sonarboard's.
+
+#include "avrchip.h"
+#include "devicelink.h"
+#include "scene.h"
+#include "sonarrig.h"
+#include "uartbridge.h"
+#include "version.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void requestStop(int signal)
+{
+    stopSignal = signal;
+}
+
+bool catchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (::sigaction(signal, &action, nullptr) < 0)
+            return false;
+    }
+    return true;
+}
+
+void say(FILE *stream, const QString &message)
+{
+    std::fprintf(stream, "avrboard: %s\n", qPrintable(message));
+    std::fflush(stream);
+}
+
+// Installed beside the programs, or else the one this build made.
+QString defaultFirmware()
+{
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/../share/sonarpanel/firmware/sonarfw.elf");
+    return QFileInfo::exists(installed) ? QFileInfo(installed).canonicalFilePath()
+                                        : QStringLiteral(SONAR_BUILT_FIRMWARE);
+}
+
+void addOptions(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument("firmware",
+                                 "The firmware .elf to run (default: the one built with this "
+                                 "program, " +
+                                     defaultFirmware() + ").",
+                                 "[FIRMWARE.elf]");
+    parser.addOptions({
+        {"link", "Also make <path> a symbolic link to the device.", "path"},
+        {"scene", "Read the room from <file> instead of the built-in one (sonarboard's format).",
+         "file"},
+        {"fast", "Skip the firmware's idle sleep: simulated time runs as fast as the computer "
+                 "can, not at real time."},
+        {"reset-on-open",
+         "Reset the chip whenever the device is opened and hold it for the boot delay, as an "
+         "Uno's bootloader does; bytes sent meanwhile are lost."},
+        {"boot-delay", "With --reset-on-open: the hold after a reset, in ms (default 1000).", "ms",
+         "1000"},
+    });
+}
+
+struct Settings
+{
+    QString firmware;
+    QString link;
+    Scene scene = Scene::defaultRoom();
+    bool fast = false;
+    bool resetOnOpen = false;
+    int bootDelayMs = 1000;
+};
+
+bool readSettings(const QCommandLineParser &parser, Settings *settings, QString *error)
+{
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        *error =
+            QStringLiteral("unexpected argument %1; see --help").arg(Scene::quoted(positional[1]));
+        return false;
+    }
+    settings->firmware = positional.value(0, defaultFirmware());
+    settings->link = parser.value("link");
+    settings->fast = parser.isSet("fast");
+    settings->resetOnOpen = parser.isSet("reset-on-open");
+    bool ok = false;
+    settings->bootDelayMs = parser.value("boot-delay").toInt(&ok);
+    if (!ok || settings->bootDelayMs < 0 || settings->bootDelayMs > 60000) {
+        *error = QStringLiteral("--boot-delay takes milliseconds from 0 to 60000");
+        return false;
+    }
+    if (parser.isSet("scene")) {
+        settings->scene = Scene();
+        if (!settings->scene.load(parser.value("scene"), error))
+            return false;
+    }
+    return true;
+}
+
+// The chip starts afresh and sits out its boot delay while the host's bytes
+// are dropped.
+void bootAfterOpen(AvrChip &chip, UartBridge &bridge, SonarRig &rig, int bootDelayMs)
+{
+    chip.reset();
+    chip.takeReset();
+    bridge.attach();
+    rig.attach();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(bootDelayMs);
+    while (!stopSignal && std::chrono::steady_clock::now() < until) {
+        bridge.discardInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bridge.discardInput();
+    chip.resync();
+}
+
+// Runs the chip until a stop signal; the exit status.
+int run(AvrChip &chip, UartBridge &bridge, SonarRig &rig, const Settings &settings)
+{
+    while (!stopSignal) {
+        if (!chip.step()) {
+            say(stderr, QStringLiteral("the firmware stopped or crashed"));
+            return 1;
+        }
+        if (!bridge.failure().isEmpty()) {
+            say(stderr, QStringLiteral("refused: %1").arg(bridge.failure()));
+            return 1;
+        }
+        if (bridge.takeOpened() && settings.resetOnOpen)
+            bootAfterOpen(chip, bridge, rig, settings.bootDelayMs);
+        if (chip.takeReset()) {
+            say(stderr, QStringLiteral("the chip reset itself (its watchdog fired)"));
+            bridge.attach();
+            rig.attach();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!catchStopSignals()) {
+        std::perror("avrboard: cannot handle the stop signals");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("avrboard");
+    QCoreApplication::setApplicationVersion(SONARPANEL_VERSION);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "The sonar board's AVR firmware run in a simulated ATmega328P at 16 MHz, on a "
+        "pseudo-terminal: point sonarpanel or sonarscan at the device it prints. A servo on D9 "
+        "and two HC-SR04 sensors (left D2/D3, right D4/D5) look into the room of the built-in "
+        "scene or of --scene, until Ctrl-C. A firmware whose UART is more than 2 % off "
+        "57600 baud is refused.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addOptions(parser);
+    parser.process(app);
+
+    Settings settings;
+    QString error;
+    if (!readSettings(parser, &settings, &error)) {
+        say(stderr, error);
+        return 1;
+    }
+    AvrChip chip;
+    if (!chip.load(settings.firmware, &error)) {
+        say(stderr, error);
+        return 1;
+    }
+    chip.setFast(settings.fast);
+    UartBridge bridge(chip);
+    if (!bridge.open(settings.resetOnOpen, &error)) {
+        say(stderr, QStringLiteral("cannot open a pseudo-terminal: %1").arg(error));
+        return 1;
+    }
+    SonarRig rig(chip, settings.scene);
+    bridge.attach();
+    rig.attach();
+
+    const QString device = bridge.portName();
+    if (!settings.link.isEmpty() && !devicelink::make(settings.link, device, &error)) {
+        say(stderr, error);
+        return 1;
+    }
+    say(stdout, QStringLiteral("device %1").arg(device));
+    if (!settings.link.isEmpty())
+        say(stdout, QStringLiteral("link %1 -> %2").arg(settings.link, device));
+    say(stdout, QStringLiteral("running %1; Ctrl-C stops").arg(settings.firmware));
+
+    const int status = run(chip, bridge, rig, settings);
+    if (!settings.link.isEmpty())
+        devicelink::remove(settings.link, device);
+    return status;
+}

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "uartbridge.h"
+
+#include "avrchip.h"
+
+#include <avr_uart.h>
+#include <sim_avr.h>
+#include <sim_cycle_timers.h>
+#include <sim_io.h>
+#include <sim_irq.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// ATmega328P UART0 registers, in data space.
+constexpr unsigned UCSR0A = 0xC0;
+constexpr unsigned UCSR0B = 0xC1;
+constexpr unsigned UBRR0L = 0xC4;
+constexpr unsigned UBRR0H = 0xC5;
+constexpr std::uint8_t U2X0 = 1 << 1;
+constexpr std::uint8_t TXEN0 = 1 << 3;
+constexpr std::uint8_t RXEN0 = 1 << 4;
+
+// 8N1: ten bits a byte.
+constexpr std::uint64_t ByteCycles = AvrChip::Frequency * 10ull / UartBridge::Baud;
+
+QString systemError(const char *call)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(call),
+                                        QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
+UartBridge::~UartBridge()
+{
+    if (slave >= 0)
+        ::close(slave);
+    if (master >= 0)
+        ::close(master);
+}
+
+bool UartBridge::open(bool watch, QString *error)
+{
+    watchOpen = watch;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) < 0) {
+        *error = systemError("openpty");
+        return false;
+    }
+    // Raw from the start, so that nothing the firmware sends is echoed back
+    // before the host has set the line up itself.
+    termios settings{};
+    if (::tcgetattr(slave, &settings) < 0) {
+        *error = systemError("tcgetattr");
+        return false;
+    }
+    ::cfmakeraw(&settings);
+    ::cfsetspeed(&settings, B57600);
+    if (::tcsetattr(slave, TCSANOW, &settings) < 0 || ::fcntl(master, F_SETFL, O_NONBLOCK) < 0 ||
+        ::fcntl(master, F_SETFD, FD_CLOEXEC) < 0 || ::fcntl(slave, F_SETFD, FD_CLOEXEC) < 0) {
+        *error = systemError("setting up the pseudo-terminal");
+        return false;
+    }
+    char path[128];
+    if (::ptsname_r(master, path, sizeof path) != 0) {
+        *error = systemError("ptsname_r");
+        return false;
+    }
+    name = QString::fromLocal8Bit(path);
+    // With no slave descriptor open, reading the master fails with EIO: that
+    // is how the host's opening of the device shows.
+    if (watchOpen) {
+        ::close(slave);
+        slave = -1;
+    }
+    return true;
+}
+
+void UartBridge::attach()
+{
+    avr_t *avr = chip.avr();
+    std::uint32_t flags = 0;
+    // Left set, the UART sleeps the simulator whenever the firmware polls an
+    // empty receiver, and simulated time crawls.
+    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
+    if (!hooked) {
+        input = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT),
+                                output, this);
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XON),
+                                xon, this);
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XOFF),
+                                xoff, this);
+        hooked = true;
+    }
+    accepting = true;
+    avr_cycle_timer_cancel(avr, poll, this);
+    avr_cycle_timer_register(avr, ByteCycles, poll, this);
+}
+
+bool UartBridge::takeOpened()
+{
+    const bool was = opened;
+    opened = false;
+    return was;
+}
+
+void UartBridge::discardInput()
+{
+    char bytes[256];
+    while (::read(master, bytes, sizeof bytes) > 0) {
+    }
+}
+
+void UartBridge::checkBaud()
+{
+    if (!baudFault.isEmpty() || !(chip.reg(UCSR0B) & (TXEN0 | RXEN0)))
+        return;
+    const unsigned ubrr = (chip.reg(UBRR0H) & 0x0F) << 8 | chip.reg(UBRR0L);
+    const bool doubled = chip.reg(UCSR0A) & U2X0;
+    const double baud = double(AvrChip::Frequency) / ((doubled ? 8 : 16) * (ubrr + 1.0));
+    const double offBy = baud / Baud - 1;
+    if (std::abs(offBy) > BaudTolerance)
+        baudFault = QStringLiteral("the firmware runs UART0 at %1 baud (UBRR0 %2, U2X0 %3), "
+                                   "%4 % off the line's %5; a real line garbles every byte "
+                                   "beyond %6 %")
+                        .arg(baud, 0, 'f', 0)
+                        .arg(ubrr)
+                        .arg(doubled ? "on" : "off")
+                        .arg(offBy * 100, 0, 'f', 2)
+                        .arg(Baud)
+                        .arg(BaudTolerance * 100, 0, 'f', 0);
+}
+
+// One byte from the host per byte time, while the UART has room for it.
+void UartBridge::feed()
+{
+    if (!accepting)
+        return;
+    char byte = 0;
+    const ssize_t n = ::read(master, &byte, 1);
+    if (n < 0 && errno == EIO) {
+        hostOpen = false;
+        return;
+    }
+    if (!hostOpen) {
+        hostOpen = true;
+        opened = true;
+    }
+    if (n == 1)
+        avr_raise_irq(input, std::uint8_t(byte));
+}
+
+std::uint64_t UartBridge::poll(avr_t *, std::uint64_t when, void *param)
+{
+    auto *self = static_cast<UartBridge *>(param);
+    self->checkBaud();
+    self->feed();
+    return when + ByteCycles;
+}
+
+void UartBridge::output(avr_irq_t *, std::uint32_t value, void *param)
+{
+    auto *self = static_cast<UartBridge *>(param);
+    const char byte = char(value);
+    // A host that does not read loses bytes, as on a real line.
+    [[maybe_unused]] const ssize_t written = ::write(self->master, &byte, 1);
+}
+
+void UartBridge::xon(avr_irq_t *, std::uint32_t, void *param)
+{
+    static_cast<UartBridge *>(param)->accepting = true;
+}
+
+void UartBridge::xoff(avr_irq_t *, std::uint32_t, void *param)
+{
+    static_cast<UartBridge *>(param)->accepting = false;
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#ifndef UARTBRIDGE_H
+#define UARTBRIDGE_H
+
+#include <QString>
+
+#include <cstdint>
+
+struct avr_irq_t;
+class AvrChip;
+
+// UART0 of the simulated chip on a pseudo-terminal. Host bytes enter the UART
+// one per byte time at 57600 baud, polled by a cycle timer; the firmware's
+// bytes leave as it sends them. simavr does not model a baud mismatch, so the
+// bridge checks the firmware's UBRR0 and U2X0 against the line's speed
+// instead and fails when they are more than 2 % off.
+class UartBridge
+{
+public:
+    static constexpr int Baud = 57600;
+    static constexpr double BaudTolerance = 0.02;
+
+    explicit UartBridge(AvrChip &chip) : chip(chip) {}
+    ~UartBridge();
+    UartBridge(const UartBridge &) = delete;
+    UartBridge &operator=(const UartBridge &) = delete;
+
+    // With watchOpen the slave side is left to the host alone, so that its
+    // opening can be seen; otherwise the bridge holds it open too, and the
+    // host may close and reopen it freely.
+    bool open(bool watchOpen, QString *error);
+    QString portName() const { return name; }
+    // Connects to the chip's UART and starts polling; again after every reset.
+    void attach();
+
+    // Whether the host has opened the device since the last call.
+    bool takeOpened();
+    // Reads and drops what the host sent, as a bootloader ignores it.
+    void discardInput();
+    // The reason the line cannot work, once the firmware has set its speed wrong.
+    QString failure() const { return baudFault; }
+
+private:
+    static std::uint64_t poll(struct avr_t *avr, std::uint64_t when, void *param);
+    static void output(avr_irq_t *irq, std::uint32_t value, void *param);
+    static void xon(avr_irq_t *irq, std::uint32_t value, void *param);
+    static void xoff(avr_irq_t *irq, std::uint32_t value, void *param);
+    void checkBaud();
+    void feed();
+
+    AvrChip &chip;
+    int master = -1;
+    int slave = -1;
+    QString name;
+    bool watchOpen = false;
+    bool hostOpen = false;
+    bool opened = false;
+    bool accepting = true;
+    bool hooked = false;
+    avr_irq_t *input = nullptr;
+    QString baudFault;
+};
+
+#endif // UARTBRIDGE_H
