@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core "$@")
 # Checking the desktop entry and metainfo, and making the Debian package.
 packages+=(desktop-file-utils appstream dpkg-dev)
+# The board firmware (avr-gcc, avr-libc) and avrboard, which runs it in simavr.
+packages+=(gcc-avr binutils-avr avr-libc simavr libsimavr-dev libelf-dev pkgconf)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,11 +12,14 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh python3-pandas # read_recording.py
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
+# CI always has the AVR tools: there, their absence fails the build.
+require_avr=$werror
 if [ "${1:-}" = "--sanitize" ]; then
     export BUILD_DIR=build-asan
-    scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSONAR_SANITIZE=ON -DSONAR_WERROR=$werror
+    scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DSONAR_SANITIZE=ON -DSONAR_WERROR=$werror \
+        -DSONAR_REQUIRE_AVR=$require_avr
 else
-    scripts/build.sh -DSONAR_WERROR=$werror
+    scripts/build.sh -DSONAR_WERROR=$werror -DSONAR_REQUIRE_AVR=$require_avr
 fi
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
 if [ "${1:-}" != "--sanitize" ]; then

@@ -6,6 +6,9 @@
 #include <sim_avr.h>
 #include <sim_elf.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 AvrChip::~AvrChip()
@@ -16,8 +19,18 @@ AvrChip::~AvrChip()
     }
 }
 
+// simavr's own messages: only its errors, marked as the simulator's.
+static void logMessage(avr_t *, const int level, const char *format, va_list arguments)
+{
+    if (level != LOG_ERROR)
+        return;
+    std::fputs("avrboard: simavr: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+}
+
 bool AvrChip::load(const QString &elfFile, QString *error)
 {
+    avr_global_logger_set(logMessage);
     elf_firmware_t firmware = {};
     if (!QFile::exists(elfFile)) {
         *error = QStringLiteral("%1: no such file").arg(elfFile);
@@ -33,11 +46,8 @@ bool AvrChip::load(const QString &elfFile, QString *error)
         *error = QStringLiteral("simavr cannot make an atmega328p");
         return false;
     }
-    // Quiet unless something is wrong: simavr reports the load itself, at
-    // a level that errors share.
-    chip->log = LOG_NONE;
-    avr_load_firmware(chip, &firmware);
     chip->log = LOG_ERROR;
+    avr_load_firmware(chip, &firmware);
     chip->frequency = Frequency;
     chip->custom.data = this;
     chip->sleep = sleepFor;

@@ -23,6 +23,9 @@ namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
+// Simulated time a firmware has to turn its UART on.
+constexpr double LineSetLimitUs = 1e6;
+
 extern "C" void requestStop(int signal)
 {
     stopSignal = signal;
@@ -112,6 +115,29 @@ bool readSettings(const QCommandLineParser &parser, Settings *settings, QString 
     return true;
 }
 
+// Runs the firmware until it has set its line up, so that a wrong speed is
+// refused before anyone is told of the device.
+bool bootUntilLineSet(AvrChip &chip, UartBridge &bridge, QString *error)
+{
+    while (!bridge.lineSet() && chip.cycle() < AvrChip::cycles(LineSetLimitUs)) {
+        if (!chip.step()) {
+            *error = QStringLiteral("the firmware stopped or crashed");
+            return false;
+        }
+    }
+    if (!bridge.lineSet()) {
+        *error = QStringLiteral("the firmware has not turned UART0's receiver on within %1 ms")
+                     .arg(LineSetLimitUs / 1000);
+        return false;
+    }
+    bridge.checkBaud();
+    if (!bridge.failure().isEmpty()) {
+        *error = QStringLiteral("refused: %1").arg(bridge.failure());
+        return false;
+    }
+    return true;
+}
+
 // The chip starts afresh and sits out its boot delay while the host's bytes
 // are dropped.
 void bootAfterOpen(AvrChip &chip, UartBridge &bridge, SonarRig &rig, int bootDelayMs)
@@ -196,6 +222,10 @@ int main(int argc, char *argv[])
     SonarRig rig(chip, settings.scene);
     bridge.attach();
     rig.attach();
+    if (!bootUntilLineSet(chip, bridge, &error)) {
+        say(stderr, error);
+        return 1;
+    }
 
     const QString device = bridge.portName();
     if (!settings.link.isEmpty() && !devicelink::make(settings.link, device, &error)) {

@@ -25,7 +25,6 @@ constexpr unsigned UCSR0B = 0xC1;
 constexpr unsigned UBRR0L = 0xC4;
 constexpr unsigned UBRR0H = 0xC5;
 constexpr std::uint8_t U2X0 = 1 << 1;
-constexpr std::uint8_t TXEN0 = 1 << 3;
 constexpr std::uint8_t RXEN0 = 1 << 4;
 
 // 8N1: ten bits a byte.
@@ -119,9 +118,16 @@ void UartBridge::discardInput()
     }
 }
 
+// simavr resets UCSR0B with TXEN0 already set, so only the receiver tells
+// that the firmware has set the line up: it must turn it on to hear requests.
+bool UartBridge::lineSet() const
+{
+    return chip.reg(UCSR0B) & RXEN0;
+}
+
 void UartBridge::checkBaud()
 {
-    if (!baudFault.isEmpty() || !(chip.reg(UCSR0B) & (TXEN0 | RXEN0)))
+    if (!baudFault.isEmpty() || !lineSet())
         return;
     const unsigned ubrr = (chip.reg(UBRR0H) & 0x0F) << 8 | chip.reg(UBRR0L);
     const bool doubled = chip.reg(UCSR0A) & U2X0;

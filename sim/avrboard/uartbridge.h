@@ -37,6 +37,10 @@ public:
     bool takeOpened();
     // Reads and drops what the host sent, as a bootloader ignores it.
     void discardInput();
+    // Whether the firmware has turned UART0's receiver on.
+    bool lineSet() const;
+    // Compares the firmware's UART speed with the line's, once it is set.
+    void checkBaud();
     // The reason the line cannot work, once the firmware has set its speed wrong.
     QString failure() const { return baudFault; }
 
@@ -45,7 +49,6 @@ private:
     static void output(avr_irq_t *irq, std::uint32_t value, void *param);
     static void xon(avr_irq_t *irq, std::uint32_t value, void *param);
     static void xoff(avr_irq_t *irq, std::uint32_t value, void *param);
-    void checkBaud();
     void feed();
 
     AvrChip &chip;
