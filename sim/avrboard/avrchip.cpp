@@ -28,6 +28,20 @@ static void logMessage(avr_t *, const int level, const char *format, va_list arg
     std::vfprintf(stderr, format, arguments);
 }
 
+// simavr's reader crashes on an ELF file for another machine, so the header
+// is checked first: 32-bit, little-endian, machine EM_AVR (83).
+static bool isAvrElf(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 &&
+           header.startsWith("\x7F"
+                             "ELF\x01\x01") &&
+           quint8(header.at(18)) == 83 && header.at(19) == 0;
+}
+
 bool AvrChip::load(const QString &elfFile, QString *error)
 {
     avr_global_logger_set(logMessage);
@@ -36,7 +50,8 @@ bool AvrChip::load(const QString &elfFile, QString *error)
         *error = QStringLiteral("%1: no such file").arg(elfFile);
         return false;
     }
-    if (elf_read_firmware(QFile::encodeName(elfFile).constData(), &firmware) != 0 ||
+    if (!isAvrElf(elfFile) ||
+        elf_read_firmware(QFile::encodeName(elfFile).constData(), &firmware) != 0 ||
         firmware.flashsize == 0) {
         *error = QStringLiteral("%1: not an AVR firmware image").arg(elfFile);
         return false;

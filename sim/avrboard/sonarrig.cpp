@@ -68,7 +68,8 @@ int SonarRig::servoAngle() const
 }
 
 // A servo reads the width of each pulse and heads for its angle as the
-// pulse ends; a width outside 1 to 2 ms holds it at the nearer end.
+// pulse ends; a width outside 1 to 2 ms holds it at the nearer end, and one
+// far outside is a glitch it ignores.
 void SonarRig::servoPin(avr_irq_t *, std::uint32_t value, void *param)
 {
     auto *self = static_cast<SonarRig *>(param);
@@ -78,6 +79,8 @@ void SonarRig::servoPin(avr_irq_t *, std::uint32_t value, void *param)
         return;
     }
     const double us = double(now - self->pulseRose) / AvrChip::cycles(1);
+    if (us < GlitchBelowUs || us > GlitchAboveUs)
+        return;
     const double angle = std::clamp((us - 1000) * 180 / 1000, 0.0, 180.0);
     self->from = self->positionAt(now);
     self->since = now;

@@ -20,6 +20,8 @@ class SonarRig
 {
 public:
     static constexpr double DegreesPerMs = 0.6; // 60 degrees in 100 ms
+    static constexpr double GlitchBelowUs = 500;
+    static constexpr double GlitchAboveUs = 2500;
     static constexpr double TriggerLeastUs = 10;
     static constexpr double EchoDelayUs = 250;
     static constexpr double NoEchoUs = 38000;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,15 +41,16 @@ QString systemError(const char *call)
 
 UartBridge::~UartBridge()
 {
+    if (openings >= 0)
+        ::close(openings);
     if (slave >= 0)
         ::close(slave);
     if (master >= 0)
         ::close(master);
 }
 
-bool UartBridge::open(bool watch, QString *error)
+bool UartBridge::open(bool watchOpen, QString *error)
 {
-    watchOpen = watch;
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) < 0) {
         *error = systemError("openpty");
         return false;
@@ -73,11 +75,14 @@ bool UartBridge::open(bool watch, QString *error)
         return false;
     }
     name = QString::fromLocal8Bit(path);
-    // With no slave descriptor open, reading the master fails with EIO: that
-    // is how the host's opening of the device shows.
+    // Every opening of the device shows as an event, however quickly it
+    // follows a closing.
     if (watchOpen) {
-        ::close(slave);
-        slave = -1;
+        openings = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (openings < 0 || ::inotify_add_watch(openings, path, IN_OPEN) < 0) {
+            *error = systemError("inotify");
+            return false;
+        }
     }
     return true;
 }
@@ -145,22 +150,28 @@ void UartBridge::checkBaud()
                         .arg(BaudTolerance * 100, 0, 'f', 0);
 }
 
+bool UartBridge::openedSinceLastLook()
+{
+    if (openings < 0)
+        return false;
+    alignas(inotify_event) char events[4096];
+    bool any = false;
+    while (::read(openings, events, sizeof events) > 0)
+        any = true;
+    return any;
+}
+
 // One byte from the host per byte time, while the UART has room for it.
 void UartBridge::feed()
 {
-    if (!accepting)
-        return;
-    char byte = 0;
-    const ssize_t n = ::read(master, &byte, 1);
-    if (n < 0 && errno == EIO) {
-        hostOpen = false;
-        return;
-    }
-    if (!hostOpen) {
-        hostOpen = true;
+    // Whatever comes with an opening is lost to the reset that follows, as
+    // to a bootloader.
+    if (openedSinceLastLook()) {
         opened = true;
+        return;
     }
-    if (n == 1)
+    char byte = 0;
+    if (accepting && ::read(master, &byte, 1) == 1)
         avr_raise_irq(input, std::uint8_t(byte));
 }
 

@@ -25,9 +25,9 @@ public:
     UartBridge(const UartBridge &) = delete;
     UartBridge &operator=(const UartBridge &) = delete;
 
-    // With watchOpen the slave side is left to the host alone, so that its
-    // opening can be seen; otherwise the bridge holds it open too, and the
-    // host may close and reopen it freely.
+    // The bridge holds the device open itself too, so that the host may close
+    // and reopen it freely; with watchOpen it also takes note of every time
+    // the host opens it.
     bool open(bool watchOpen, QString *error);
     QString portName() const { return name; }
     // Connects to the chip's UART and starts polling; again after every reset.
@@ -50,13 +50,13 @@ private:
     static void xon(avr_irq_t *irq, std::uint32_t value, void *param);
     static void xoff(avr_irq_t *irq, std::uint32_t value, void *param);
     void feed();
+    bool openedSinceLastLook();
 
     AvrChip &chip;
     int master = -1;
     int slave = -1;
     QString name;
-    bool watchOpen = false;
-    bool hostOpen = false;
+    int openings = -1; // inotify, watching the device for openings
     bool opened = false;
     bool accepting = true;
     bool hooked = false;
