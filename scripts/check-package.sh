@@ -31,6 +31,12 @@ for lib in libqt6widgets6 libqt6serialport6; do
 done
 expect "sonarpanel $version" sonarpanel --version
 expect "sonarboard $version" sonarboard --version
+expect "avrboard $version" avrboard --version
+# avrboard finds the firmware installed beside it and runs it.
+[ -f "$root/usr/share/sonarpanel/firmware/sonarfw.hex" ] || fail "the firmware's .hex is not packaged"
+out=$(timeout 5 "$root/usr/bin/avrboard" --fast 2>&1 | head -n 1) || true
+[[ $out == "avrboard: device /dev/pts/"* ]] || fail "avrboard --fast printed '$out'"
+echo "check-package: avrboard --fast runs the packaged firmware"
 # A headless sweep of the demo room from the unpacked files, without a display.
 rows=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/sonarscan" --demo --width 40 --csv - |
     grep -vc '^#') || fail "sonarscan --demo --width 40 --csv - failed"
