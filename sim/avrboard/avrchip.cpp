@@ -42,6 +42,19 @@ static bool isAvrElf(const QString &fileName)
            quint8(header.at(18)) == 83 && header.at(19) == 0;
 }
 
+// What elf_read_firmware() allocated; the chip has its own copy by now.
+static void releaseFirmware(elf_firmware_t &firmware)
+{
+    std::free(firmware.flash);
+    std::free(firmware.eeprom);
+    std::free(firmware.fuse);
+    std::free(firmware.lockbits);
+    for (std::uint32_t i = 0; i < firmware.symbolcount; ++i)
+        std::free(firmware.symbol[i]);
+    std::free(firmware.symbol);
+    firmware = {};
+}
+
 bool AvrChip::load(const QString &elfFile, QString *error)
 {
     avr_global_logger_set(logMessage);
@@ -53,16 +66,19 @@ bool AvrChip::load(const QString &elfFile, QString *error)
     if (!isAvrElf(elfFile) ||
         elf_read_firmware(QFile::encodeName(elfFile).constData(), &firmware) != 0 ||
         firmware.flashsize == 0) {
+        releaseFirmware(firmware);
         *error = QStringLiteral("%1: not an AVR firmware image").arg(elfFile);
         return false;
     }
     chip = avr_make_mcu_by_name("atmega328p");
     if (!chip || avr_init(chip) != 0) {
+        releaseFirmware(firmware);
         *error = QStringLiteral("simavr cannot make an atmega328p");
         return false;
     }
     chip->log = LOG_ERROR;
     avr_load_firmware(chip, &firmware);
+    releaseFirmware(firmware);
     chip->frequency = Frequency;
     chip->custom.data = this;
     chip->sleep = sleepFor;

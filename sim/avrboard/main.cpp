@@ -19,6 +19,15 @@
 #include <cstdio>
 #include <thread>
 
+#ifdef __SANITIZE_ADDRESS__
+// avr_terminate() leaves the chip's IRQ pool allocated: simavr's leak, not
+// this program's, reported at every exit of a sanitizer build.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libsimavr.so\n";
+}
+#endif
+
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
