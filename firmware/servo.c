@@ -6,6 +6,7 @@
 
 #include <avr/interrupt.h>
 #include <avr/io.h>
+#include <util/atomic.h>
 
 #define SERVO_TOP (CLOCK_PERIOD - 1)
 // The least low time between the end of one pulse and the next one, so that
@@ -17,6 +18,18 @@
 
 static uint8_t current_angle;
 static uint16_t current_width;
+
+// A 16-bit timer register is read through a shared temporary byte that the
+// echo interrupts also use, so outside them it is read with interrupts off.
+static uint16_t timer1_count(void)
+{
+    uint16_t count;
+    ATOMIC_BLOCK(ATOMIC_RESTORESTATE)
+    {
+        count = TCNT1;
+    }
+    return count;
+}
 
 static uint16_t pulse_counts(uint8_t angle)
 {
@@ -46,7 +59,7 @@ void servo_move(uint8_t angle)
     const uint8_t travel = angle > current_angle ? angle - current_angle : current_angle - angle;
 
     // A pulse under way is never cut short.
-    while (TCNT1 < current_width + LEAST_GAP_COUNTS)
+    while (timer1_count() < current_width + LEAST_GAP_COUNTS)
         clock_nap();
     // The next period starts now rather than up to 20 ms later: the counter is
     // put at the top with its clock stopped, and the bottom that follows
