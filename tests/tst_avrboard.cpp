@@ -225,12 +225,13 @@ void tst_Avrboard::frames()
     QCOMPARE(line.read(1, 100).toHex(' '), QByteArray());
 }
 
-// The link library's own exchanges, as sonarpanel makes them; measurement
-// replies carry a status and checksum of their own, so a program can check them.
+// The link library's own exchanges, as sonarpanel makes them, with the .hex
+// that is flashed; measurement replies carry a status and checksum of their
+// own, so a program can check them.
 void tst_Avrboard::linkSpeaksToFirmware()
 {
     BoardProcess avr(QStringLiteral(AVRBOARD));
-    const QString device = avr.start({"--fast"});
+    const QString device = avr.start({"--fast", FIRMWARE_HEX});
     QVERIFY2(!device.isEmpty(), qPrintable(avr.output()));
     BoardLink link;
     QVERIFY(link.open(device).opened);

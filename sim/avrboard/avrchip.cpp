@@ -5,6 +5,7 @@
 
 #include <sim_avr.h>
 #include <sim_elf.h>
+#include <sim_hex.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -55,30 +56,23 @@ static void releaseFirmware(elf_firmware_t &firmware)
     firmware = {};
 }
 
-bool AvrChip::load(const QString &elfFile, QString *error)
+bool AvrChip::load(const QString &fileName, QString *error)
 {
     avr_global_logger_set(logMessage);
-    elf_firmware_t firmware = {};
-    if (!QFile::exists(elfFile)) {
-        *error = QStringLiteral("%1: no such file").arg(elfFile);
-        return false;
-    }
-    if (!isAvrElf(elfFile) ||
-        elf_read_firmware(QFile::encodeName(elfFile).constData(), &firmware) != 0 ||
-        firmware.flashsize == 0) {
-        releaseFirmware(firmware);
-        *error = QStringLiteral("%1: not an AVR firmware image").arg(elfFile);
+    if (!QFile::exists(fileName)) {
+        *error = QStringLiteral("%1: no such file").arg(fileName);
         return false;
     }
     chip = avr_make_mcu_by_name("atmega328p");
     if (!chip || avr_init(chip) != 0) {
-        releaseFirmware(firmware);
         *error = QStringLiteral("simavr cannot make an atmega328p");
         return false;
     }
     chip->log = LOG_ERROR;
-    avr_load_firmware(chip, &firmware);
-    releaseFirmware(firmware);
+    if (!(isAvrElf(fileName) ? loadElf(fileName) : loadHex(fileName))) {
+        *error = QStringLiteral("%1: not an AVR firmware image").arg(fileName);
+        return false;
+    }
     chip->frequency = Frequency;
     chip->custom.data = this;
     chip->sleep = sleepFor;
@@ -88,6 +82,38 @@ bool AvrChip::load(const QString &elfFile, QString *error)
     avr_register_io(chip, &resetWatch.io);
     resync();
     return true;
+}
+
+bool AvrChip::loadElf(const QString &fileName)
+{
+    elf_firmware_t firmware = {};
+    const bool read = elf_read_firmware(QFile::encodeName(fileName).constData(), &firmware) == 0 &&
+                      firmware.flashsize > 0;
+    if (read)
+        avr_load_firmware(chip, &firmware);
+    releaseFirmware(firmware);
+    return read;
+}
+
+// Intel HEX as avrdude flashes it: its chunks below the flash's end.
+bool AvrChip::loadHex(const QString &fileName)
+{
+    QFile file(fileName);
+    char first = 0;
+    if (!file.open(QIODevice::ReadOnly) || !file.getChar(&first) || first != ':')
+        return false;
+    ihex_chunk_p chunks = nullptr;
+    const int count = read_ihex_chunks(QFile::encodeName(fileName).constData(), &chunks);
+    bool loaded = false;
+    for (int i = 0; i < count; ++i) {
+        if (chunks[i].baseaddr + chunks[i].size > FlashSize)
+            continue;
+        avr_loadcode(chip, chunks[i].data, chunks[i].size, chunks[i].baseaddr);
+        loaded = true;
+    }
+    if (count > 0)
+        free_ihex_chunks(chunks);
+    return loaded;
 }
 
 bool AvrChip::step()

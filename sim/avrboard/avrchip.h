@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
-// An ATmega328P at 16 MHz in simavr, running a firmware .elf. At real time
+// An ATmega328P at 16 MHz in simavr, running a firmware image. At real time
 // the simulated clock is held to the wall clock while the firmware sleeps;
 // fast, sleep is skipped and the simulation runs as fast as it can.
 class AvrChip
@@ -22,7 +22,10 @@ public:
     AvrChip(const AvrChip &) = delete;
     AvrChip &operator=(const AvrChip &) = delete;
 
-    bool load(const QString &elfFile, QString *error);
+    static constexpr std::uint32_t FlashSize = 32 * 1024;
+
+    // A firmware .elf, or the Intel HEX that is flashed.
+    bool load(const QString &fileName, QString *error);
     avr_t *avr() const { return chip; }
 
     void setFast(bool fast) { skipSleep = fast; }
@@ -51,6 +54,8 @@ private:
         AvrChip *chip = nullptr;
     };
 
+    bool loadElf(const QString &fileName);
+    bool loadHex(const QString &fileName);
     static void sleepFor(avr_t *avr, std::uint64_t howLong);
     static void resetSeen(avr_io_t *io);
 

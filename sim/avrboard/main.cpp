@@ -62,7 +62,7 @@ void say(FILE *stream, const QString &message)
 QString defaultFirmware()
 {
     const QString installed = QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/../share/sonarpanel/firmware/sonarfw.elf");
+                              QStringLiteral("/../share/sonarpanel/firmware/sonarfw.hex");
     return QFileInfo::exists(installed) ? QFileInfo(installed).canonicalFilePath()
                                         : QStringLiteral(SONAR_BUILT_FIRMWARE);
 }
@@ -70,10 +70,10 @@ QString defaultFirmware()
 void addOptions(QCommandLineParser &parser)
 {
     parser.addPositionalArgument("firmware",
-                                 "The firmware .elf to run (default: the one built with this "
-                                 "program, " +
+                                 "The firmware to run, an .elf or the .hex that is flashed "
+                                 "(default: the one built or installed with this program, " +
                                      defaultFirmware() + ").",
-                                 "[FIRMWARE.elf]");
+                                 "[FIRMWARE]");
     parser.addOptions({
         {"link", "Also make <path> a symbolic link to the device.", "path"},
         {"scene", "Read the room from <file> instead of the built-in one (sonarboard's format).",
