@@ -140,8 +140,8 @@ void UartBridge::checkBaud()
     const double offBy = baud / Baud - 1;
     if (std::abs(offBy) > BaudTolerance)
         baudFault = QStringLiteral("the firmware runs UART0 at %1 baud (UBRR0 %2, U2X0 %3), "
-                                   "%4 % off the line's %5; a real line garbles every byte "
-                                   "beyond %6 %")
+                                   "%4 % off the line's %5; beyond %6 % a real line garbles "
+                                   "bytes")
                         .arg(baud, 0, 'f', 0)
                         .arg(ubrr)
                         .arg(doubled ? "on" : "off")
