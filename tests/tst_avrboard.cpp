@@ -67,6 +67,7 @@ private slots:
     void frames_data();
     void frames();
     void linkSpeaksToFirmware();
+    void slowestRepliesInsideWindow();
     void refusesFirmware_data();
     void refusesFirmware();
     void stopsCleanlyOnSignal_data();
@@ -248,6 +249,21 @@ void tst_Avrboard::linkSpeaksToFirmware()
         QCOMPARE(protocol::leftRange(reply), left);
         QCOMPARE(protocol::rightRange(reply), right);
     }
+}
+
+// At real time the longest servo move, end to end, and a measurement that
+// hears nothing on either side still answer inside the link's reply window.
+void tst_Avrboard::slowestRepliesInsideWindow()
+{
+    BoardProcess avr(QStringLiteral(AVRBOARD));
+    const QString device = avr.start({"--scene", scene("far")});
+    QVERIFY2(!device.isEmpty(), qPrintable(avr.output()));
+    BoardLink link;
+    QVERIFY(link.open(device).opened);
+    QVERIFY(link.moveServo(0));
+    QVERIFY(link.moveServo(180));
+    QCOMPARE(link.measure(), protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE));
+    QCOMPARE(link.measure(), protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE));
 }
 
 void tst_Avrboard::refusesFirmware_data()
