@@ -19,17 +19,15 @@
 #define ROSE 1
 #define FELL 2
 
-static volatile uint8_t armed; // the echo pin being timed, or 0
 static volatile uint8_t edges;
 static volatile uint16_t rose_at;
 static volatile uint16_t fell_at;
 
-// Runs in the edge interrupts: the count is read first, so that both edges of
-// one pulse are stamped the same few cycles late.
+// Runs in the edge interrupt of the one sensor being pinged: the count is
+// read first, so that both edges of its pulse are stamped the same few cycles
+// late.
 static inline void stamp(uint16_t count, uint8_t pin)
 {
-    if (armed != pin)
-        return;
     if (PIND & pin) {
         if (!(edges & ROSE)) {
             rose_at = count;
@@ -51,18 +49,26 @@ ISR(PCINT2_vect)
     stamp(TCNT1, RIGHT_ECHO);
 }
 
+// Only the pinged sensor's edges interrupt: the other one may still be ending
+// an earlier pulse, and its interrupt would hold a time stamp up.
+static void listen_to(uint8_t echo)
+{
+    EIFR = _BV(INTF1);
+    PCIFR = _BV(PCIF2);
+    EIMSK = echo == LEFT_ECHO ? _BV(INT1) : 0;
+    PCICR = echo == RIGHT_ECHO ? _BV(PCIE2) : 0;
+}
+
 void ranger_init(void)
 {
     PORTD &= ~(LEFT_TRIGGER | RIGHT_TRIGGER | LEFT_ECHO | RIGHT_ECHO);
     DDRD |= LEFT_TRIGGER | RIGHT_TRIGGER;
     DDRD &= ~(LEFT_ECHO | RIGHT_ECHO);
-    // INT1 on either edge of D3, the pin change interrupt on D5 only.
+    // INT1 on either edge of D3, the pin change interrupt on D5 only, each
+    // enabled while its sensor is pinged.
     EICRA = _BV(ISC10) | _BV(ISC00);
-    EIFR = _BV(INTF1);
-    EIMSK = _BV(INT1);
     PCMSK2 = _BV(PCINT21);
-    PCIFR = _BV(PCIF2);
-    PCICR = _BV(PCIE2);
+    listen_to(0);
 }
 
 static uint8_t waited_past(uint32_t since, uint32_t counts)
@@ -80,7 +86,7 @@ static uint16_t ping(uint8_t trigger, uint8_t echo)
     }
     cli();
     edges = 0;
-    armed = echo;
+    listen_to(echo);
     sei();
     uint16_t width = NO_ECHO;
     PORTD |= trigger;
@@ -89,7 +95,7 @@ static uint16_t ping(uint8_t trigger, uint8_t echo)
 
     clock_sleep_until(&edges, ROSE | FELL, PING_LIMIT_US);
     cli();
-    armed = 0;
+    listen_to(0);
     if (edges & FELL) {
         // Never longer than a servo period: the counter wrapped at most once.
         width = fell_at >= rose_at ? fell_at - rose_at : fell_at + CLOCK_PERIOD - rose_at;
