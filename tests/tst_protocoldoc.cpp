@@ -283,6 +283,8 @@ QList<Claim> claims()
              .arg(attempts)
              .arg(attemptMs)
              .arg(attempts * attemptMs)},
+        {"boot wait", QStringLiteral("until it answers or %1 ms have passed since the open")
+                          .arg(BoardLink().bootWait())},
         {"requests in an exchange",
          QStringLiteral("up to %1 requests in all").arg(requestsInExchange())},
         {"short reply",
