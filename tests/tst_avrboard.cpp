@@ -73,6 +73,7 @@ private slots:
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
     void resetsOnOpen();
+    void sonarscanWaitsOutTheBoot();
 
 private:
     QString scene(const QString &name) const;
@@ -330,6 +331,27 @@ void tst_Avrboard::resetsOnOpen()
         QTRY_COMPARE_WITH_TIMEOUT((line.write(init), line.read(protocol::ReplySize, 100)),
                                   protocol::initReply(1, 0), 3000);
     }
+}
+
+// A board that resets on open, as an Uno does, is greeted until its boot is
+// over: the very first sonarscan gets its shot.
+void tst_Avrboard::sonarscanWaitsOutTheBoot()
+{
+    BoardProcess avr(QStringLiteral(AVRBOARD));
+    const QString device = avr.start({"--reset-on-open"});
+    QVERIFY2(!device.isEmpty(), qPrintable(avr.output()));
+    QProcess sonarscan;
+    const QString csv = dir.filePath("boot.csv");
+    sonarscan.start(QStringLiteral(SONARSCAN),
+                    {"--port", device, "--shots", "1", "--angle", "45", "--quiet", "--csv", csv});
+    QVERIFY(sonarscan.waitForFinished(30000));
+    QVERIFY2(sonarscan.exitCode() == 0, sonarscan.readAllStandardError().constData());
+    const QList<Row> rows = readRows(csv);
+    QCOMPARE(rows.size(), 1);
+    const auto [left, right] = Scene::defaultRoom().ranges(45);
+    QCOMPARE(rows.first().angle, 45);
+    QCOMPARE(rows.first().left, left);
+    QCOMPARE(rows.first().right, right);
 }
 
 QTEST_GUILESS_MAIN(tst_Avrboard)

@@ -4,6 +4,7 @@
 #include "boardemulator.h"
 #include "boardprocess.h"
 #include "mainwindowimpl.h"
+#include "recorder.h"
 #include "scene.h"
 
 #include <QTemporaryDir>
@@ -16,21 +17,36 @@ class tst_AvrWindow : public QObject
 private slots:
     void seriesDrawsAsAgainstEmulator_data();
     void seriesDrawsAsAgainstEmulator();
+    void connectsToBoardThatResets();
 };
 
 namespace {
 
-// The points a 60-degree series leaves on the view of a fresh window.
-QList<QPoint> seriesPoints(const QString &device)
+struct Series
+{
+    QList<QPoint> points;
+    QString log;
+};
+
+// The points a 60-degree series leaves on the view of a fresh window, and its log.
+Series runSeries(const QString &device)
 {
     MainWindowImpl window;
+    window.recorder()->setEnabled(false);
     window.choosePort(device);
     window.ograniczenie_serwa->setChecked(true);
     window.obszar->setValue(60);
     window.pomiar_seria->click();
     if (!QTest::qWaitFor([&] { return window.pomiar_seria->isEnabled(); }, 60000))
         return {};
-    return window.widget->storedPoints();
+    return {window.widget->storedPoints(), window.textEdit->toPlainText()};
+}
+
+QString describe(const QList<QPoint> &points, qsizetype at)
+{
+    return at < points.size()
+               ? QStringLiteral("(%1, %2)").arg(points.at(at).x()).arg(points.at(at).y())
+               : QStringLiteral("none");
 }
 
 } // namespace
@@ -67,10 +83,38 @@ void tst_AvrWindow::seriesDrawsAsAgainstEmulator()
     emulator.setScene(scene);
     QVERIFY(emulator.start());
 
-    const QList<QPoint> drawn = seriesPoints(device);
-    const QList<QPoint> expected = seriesPoints(emulator.portName());
-    QVERIFY(!expected.isEmpty());
-    QCOMPARE(drawn, expected);
+    const Series drawn = runSeries(device);
+    const Series expected = runSeries(emulator.portName());
+    QVERIFY(!expected.points.isEmpty());
+    qsizetype at = 0;
+    while (at < drawn.points.size() && at < expected.points.size() &&
+           drawn.points.at(at) == expected.points.at(at))
+        ++at;
+    QVERIFY2(
+        drawn.points == expected.points,
+        qPrintable(QStringLiteral("%1 points against %2; point %3 is %4 against %5\n"
+                                  "log against avrboard:\n%6")
+                       .arg(drawn.points.size())
+                       .arg(expected.points.size())
+                       .arg(at)
+                       .arg(describe(drawn.points, at), describe(expected.points, at), drawn.log)));
+}
+
+// Choosing a board that resets on open, as an Uno does, greets it until its
+// boot is over: the first choice connects, and "Jeden" plots its echo.
+void tst_AvrWindow::connectsToBoardThatResets()
+{
+    BoardProcess avr(QStringLiteral(AVRBOARD));
+    const QString device = avr.start({"--reset-on-open"});
+    QVERIFY2(!device.isEmpty(), qPrintable(avr.output()));
+    MainWindowImpl window;
+    window.recorder()->setEnabled(false);
+    window.choosePort(device);
+    const QString log = window.textEdit->toPlainText();
+    QVERIFY2(log.contains("Inicjacja powiodla sie, wersja oprogramowania: 1.0"), qPrintable(log));
+    QVERIFY2(!log.contains("Podlacz urzadzenie"), qPrintable(log));
+    window.pomiar_jeden->click();
+    QTRY_COMPARE(window.widget->storedPoints().size(), 1);
 }
 
 QTEST_MAIN(tst_AvrWindow)
