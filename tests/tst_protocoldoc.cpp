@@ -4,8 +4,10 @@
 // without a claim that covers it.
 #include "boardemulator.h"
 #include "boardlink.h"
+#include "measurementcheck.h"
 #include "protocol.h"
 #include "scene.h"
+#include "shotcontroller.h"
 #include "viewscale.h"
 
 #include <QFile>
@@ -287,6 +289,12 @@ QList<Claim> claims()
                           .arg(BoardLink().bootWait())},
         {"requests in an exchange",
          QStringLiteral("up to %1 requests in all").arg(requestsInExchange())},
+        {"measurement check",
+         QStringLiteral("Once a board has sent %1 such replies in a row on a connection")
+             .arg(MeasurementCheck::RepliesToProve)},
+        {"silent series",
+         QStringLiteral("A series ends by itself after %1 shots in a row without a reply.")
+             .arg(ShotController::SilentShotsToStop)},
         {"short reply",
          QStringLiteral("| fewer than %1 bytes | judged with the missing bytes read as %2:")
              .arg(protocol::ReplySize)
