@@ -117,6 +117,16 @@ void TestCli::exits_data()
     QTest::newRow("trace into no folder")
         << QStringList({"--trace", "/nonexistent-folder/trace.txt"}) << 1
         << "sonarpanel: nie mozna zapisac sladu /nonexistent-folder/trace.txt: ";
+    // A bare argument is a recording to open only when it is a file that exists.
+    QTest::newRow("missing file") << QStringList("/nonexistent/room.csv") << 2
+                                  << "sonarpanel: nieoczekiwany argument: /nonexistent/room.csv\n";
+    QTest::newRow("folder") << QStringList("/") << 2 << "nieoczekiwany argument: /\n";
+    QTest::newRow("device") << QStringList("/dev/null") << 2
+                            << "nieoczekiwany argument: /dev/null\n";
+    QTest::newRow("two files") << QStringList({SONARPANEL, SONARPANEL}) << 2
+                               << "nieoczekiwany argument: " SONARPANEL "\n";
+    QTest::newRow("file and --open") << QStringList({SONARPANEL, "--open", SONARPANEL}) << 2
+                                     << "sonarpanel: --open podano wiecej niz raz\n";
     QTest::newRow("same port twice") << QStringList({"--port=/dev/ttyS0", "--port=/dev/ttyS0"}) << 2
                                      << "--port podano wiecej niz raz\n";
 }

@@ -158,6 +158,7 @@ private slots:
     void recordingsFolder();
     void commandLine_data();
     void commandLine();
+    void bareFileOpens();
     void helpListsOptions();
 
 private:
@@ -839,6 +840,19 @@ void tst_Replay::commandLine()
     w.pomiar_jeden->click();
     QCOMPARE(recordingsIn(folder).size(), recordings);
     QCOMPARE(w.windowTitle(), "sonarpanel" + Dash + board->portName());
+}
+
+// As a file manager starts it on a recording: the file alone, no option.
+void tst_Replay::bareFileOpens()
+{
+    const QString file = dir->filePath(QStringLiteral("old.csv"));
+    writeFile(file, QByteArray(RecordingHeader) +
+                        "\n0,90,5000,5000,425.000,425.000,1,1,0.000,420.750,\n");
+    Application application;
+    QVERIFY(application.start(QStringList{"sonarpanel", "--no-record", file}));
+    MainWindowImpl &w = *application.window();
+    QTRY_COMPARE(w.windowTitle(), "sonarpanel" + Dash + "old.csv");
+    QCOMPARE(w.widget->storedPoints().size(), 1);
 }
 
 void tst_Replay::helpListsOptions()

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 Application::Application(QObject *parent)
     : QObject(parent),
@@ -58,6 +59,9 @@ Application::Application(QObject *parent)
     parser.addOption(noRecordOption);
     parser.addOption(bootWaitOption);
     parser.addOption(traceOption);
+    parser.addPositionalArgument(QStringLiteral("PLIK"),
+                                 QStringLiteral("Istniejacy plik nagrania, jak --open PLIK."),
+                                 QStringLiteral("[PLIK]"));
 }
 
 Application::~Application()
@@ -149,7 +153,11 @@ bool Application::readCommandLine(const QStringList &arguments)
                                              QCoreApplication::applicationVersion()));
         return false;
     }
-    const QStringList positional = parser.positionalArguments();
+    QStringList positional = parser.positionalArguments();
+    QStringList recordings = parser.values(openOption);
+    // A file manager's "open with" passes the recording bare (Exec=sonarpanel %f).
+    if (positional.size() == 1 && QFileInfo(positional.first()).isFile())
+        recordings.prepend(positional.takeFirst());
     if (!positional.isEmpty())
         return refuse(2, QStringLiteral("nieoczekiwany argument: %1").arg(positional.first()));
     const QStringList ports = parser.values(portOption);
@@ -161,12 +169,14 @@ bool Application::readCommandLine(const QStringList &arguments)
         return refuse(2, QStringLiteral("--port i --demo wykluczaja sie"));
     if (parser.isSet(portOption))
         device = BoardLink::portNameFor(ports.first());
-    for (const QCommandLineOption *option : {&openOption, &recordingsOption, &traceOption}) {
-        const QString name = option->names().first();
-        const QStringList values = parser.values(*option);
+    const std::pair<QString, QStringList> named[] = {
+        {openOption.names().first(), recordings},
+        {recordingsOption.names().first(), parser.values(recordingsOption)},
+        {traceOption.names().first(), parser.values(traceOption)}};
+    for (const auto &[name, values] : named) {
         if (values.size() > 1)
             return refuse(2, QStringLiteral("--%1 podano wiecej niz raz").arg(name));
-        if (parser.isSet(*option) && values.first().isEmpty())
+        if (values.size() == 1 && values.first().isEmpty())
             return refuse(2, QStringLiteral("--%1 wymaga nazwy").arg(name));
     }
     const QStringList bootWaits = parser.values(bootWaitOption);
@@ -182,7 +192,7 @@ bool Application::readCommandLine(const QStringList &arguments)
     WireTrace probe;
     if (parser.isSet(traceOption) && !probe.open(parser.value(traceOption)))
         return refuse(1, QStringLiteral("nie mozna zapisac sladu %1").arg(probe.errorString()));
-    recording = parser.value(openOption);
+    recording = recordings.value(0);
     recordingsFolder = parser.isSet(recordingsOption)
                            ? QFileInfo(parser.value(recordingsOption)).absoluteFilePath()
                            : Recorder::defaultFolder();

@@ -64,7 +64,7 @@ private:
     const QCommandLineOption traceOption;
     QString device;
     QString deviceDescription; // the port list's tooltip for the device
-    QString recording;         // --open
+    QString recording;         // --open, or a file given bare
     QString recordingsFolder;
     int bootWaitMs = 2500;
     int status = 0;
