@@ -2,6 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Makes the Debian package, unpacks it into a scratch folder and runs the
 # programs from there: they must work with nothing but the system's libraries.
+# The programs are stripped, with their debug symbols in the -dbgsym package
+# beside it, and lintian finds nothing to say of either.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=$(scripts/package.sh)
@@ -46,4 +48,21 @@ echo "check-package: sonarscan --demo --width 40 --csv - ok, 81 rows"
 if dpkg-deb -c "$deb" | grep -qE '/usr/include/|\.a$|/cmake/'; then
     fail "the package carries the link library's development files"
 fi
+
+ddeb=${deb%/*}/sonarpanel-dbgsym_${version}_$(dpkg-deb -f "$deb" Architecture).ddeb
+[ -f "$ddeb" ] || fail "no debug symbols package $ddeb"
+[ "$(dpkg-deb -f "$ddeb" Depends)" = "sonarpanel (= $version)" ] ||
+    fail "$(basename "$ddeb") depends on '$(dpkg-deb -f "$ddeb" Depends)'"
+mkdir "$root/dbgsym"
+dpkg-deb -x "$ddeb" "$root/dbgsym"
+for program in "$root"/usr/bin/*; do
+    name=${program##*/}
+    readelf -S "$program" | grep -qE '\.debug_|\.comment' && fail "$name is not stripped"
+    id=$(readelf -n "$program" | sed -n 's/.*Build ID: //p')
+    debug=$root/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+    readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' ||
+        fail "$name: no debug symbols for build ID $id in $(basename "$ddeb")"
+done
+echo "check-package: the programs are stripped, their debug symbols in $(basename "$ddeb")"
+scripts/check-lintian.sh "$deb" "$ddeb"
 echo "check-package: $(basename "$deb") is sound"
