@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Debian package into build/package/ (or $BUILD_DIR/package/) and
-# prints its path. Any arguments go to cmake, as with build.sh.
+# prints its path; its debug symbols package, sonarpanel-dbgsym_*.ddeb, is made
+# beside it. Any arguments go to cmake, as with build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
