@@ -52,7 +52,7 @@ _sonarpanel()
         _filedir png
         return
         ;;
-    --recordings)
+    --recordings | --frames)
         _filedir -d
         return
         ;;

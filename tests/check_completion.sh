@@ -67,9 +67,11 @@ expect "sonarscan --width " '!--port' "!$files/room.csv"
 # Recordings for --open, --from and sonarpanel's bare argument; folders to go down.
 expect "sonarpanel --open $files/" "$files/room.csv" "$files/old" "!$files/notes.txt"
 expect "sonarpanel --open=$files/r" "$files/room.csv"
+expect "sonarscan --from $files/" "$files/room.csv" "!$files/notes.txt"
 expect "sonarpanel --demo $files/" "$files/room.csv" "!$files/notes.txt"
 expect "sonarscan --png $files/" "$files/view.png" "!$files/room.csv"
 expect "sonarpanel --recordings $files/" "$files/old" "!$files/room.csv"
+expect "sonarscan --frames $files/" "$files/old" "!$files/view.png"
 # A device under /dev for --port: a pseudo-terminal as a board makes it.
 sonarboard >"$scratch/board.log" 2>&1 &
 board=$!
