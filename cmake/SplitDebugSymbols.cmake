@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
-# Run by CPack on the staged files, before it packs them: each ELF file is
-# stripped as Debian's dh_strip strips a program, and its debug symbols are
-# kept, compressed, under <toplevel>/dbgsym/usr/lib/debug/.build-id/ for
-# DebugSymbolsPackage.cmake to pack as the -dbgsym package.
+# Run by CPack on the staged files, before it packs them: each ELF file of the
+# programs and libraries is stripped as Debian's dh_strip strips it, and its
+# debug symbols are kept, compressed, under <toplevel>/dbgsym/usr/lib/debug/
+# .build-id/ for DebugSymbolsPackage.cmake to pack as the -dbgsym package.
+# Data under share/ (such as firmware for another machine) is left as it is.
 set(dbgsym ${CPACK_TOPLEVEL_DIRECTORY}/dbgsym)
 file(REMOVE_RECURSE ${dbgsym})
-file(GLOB_RECURSE staged LIST_DIRECTORIES false ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*)
+set(stage ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
+file(GLOB_RECURSE staged LIST_DIRECTORIES false ${stage}/*/bin/* ${stage}/*/lib/*)
 set(build_ids)
 foreach(file IN LISTS staged)
   if(IS_SYMLINK ${file})
