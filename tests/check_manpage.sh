@@ -20,7 +20,7 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 "$page
 # Qt's --help gives each option a line starting with two spaces and a dash:
 # "  -h, --help  Displays ...", "  --port <URZADZENIE>  Otwiera ...".
 help=$(QT_QPA_PLATFORM=offscreen "$program" --help) || fail "$program --help failed"
-mapfile -t listed < <(sed -n 's/^  \(-[^ <,]*\(, -[^ <,]*\)*\).*/\1/p' <<<"$help" | tr -s ', ' '\n\n')
+mapfile -t listed < <(sed -n 's/^  \(-[^ <,]*\(, -[^ <,]*\)*\).*/\1/p' <<<"$help" | sed 's/, /\n/g')
 [ ${#listed[@]} -gt 0 ] || fail "$program --help lists no options"
 
 # An entry is the line after .TP; its options are the words that start with a
