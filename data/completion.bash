@@ -56,7 +56,7 @@ _sonarpanel()
         _filedir -d
         return
         ;;
-    --scene | --link)
+    --scene | --link | --trace)
         _filedir
         return
         ;;
