@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# bash completion for sonarpanel, sonarscan and sonarboard, installed as
-# .../bash-completion/completions/sonarpanel with the other two names linked
-# to it. The options are those the program's own --help lists, so that they
+# bash completion for sonarpanel, sonarscan, sonarboard and avrboard,
+# installed as .../bash-completion/completions/sonarpanel with the other names
+# linked to it. The options are those the program's own --help lists, so that they
 # never fall behind it; --port offers the serial devices under /dev, --open
 # and --from (and sonarpanel's bare argument) the recordings.
 
@@ -74,4 +74,4 @@ _sonarpanel()
         _filedir csv
     fi
 }
-complete -F _sonarpanel sonarpanel sonarscan sonarboard
+complete -F _sonarpanel sonarpanel sonarscan sonarboard avrboard
