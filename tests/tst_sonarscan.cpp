@@ -502,7 +502,7 @@ void tst_Sonarscan::portAccess_data()
 // A busy device is not a permission problem, a dead program's lock is no
 // obstacle, and group advice is given only where a group would help. The
 // locks are made in a lock folder of the scan's own (a tmpfs in a mount
-// namespace), the refusal by running the scan as nobody.
+// namespace), the refusal by running the scan as nobody there.
 void tst_Sonarscan::portAccess()
 {
     QFETCH(Access, access);
@@ -549,9 +549,15 @@ void tst_Sonarscan::portAccess()
         program = "unshare";
     }
     if (access == Access::Refused) {
-        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} +
+        // A lock folder of its own here too: a lock that another test's killed
+        // child left in the machine's folder belongs to root, which nobody may
+        // not take over.
+        arguments = QStringList{"-m", "sh", "-c",
+                                "mount -t tmpfs -o mode=1777 tmpfs /run/lock && exec setpriv "
+                                "--reuid=nobody --regid=nogroup --clear-groups \"$0\" \"$@\"",
+                                program} +
                     scanArguments;
-        program = "setpriv";
+        program = "unshare";
     }
     QElapsedTimer timer;
     timer.start();
