@@ -1,58 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "mainwindowimpl.h"
 
+#include "distancedisplay.h"
 #include "echoposition.h"
-#include "openprogress.h"
 #include "portlist.h"
 #include "protocol.h"
 #include "recorder.h"
-#include "recordingreader.h"
+#include "recordingrow.h"
 #include "replaybar.h"
 #include "replayplayer.h"
 #include "statusreadout.h"
-#include "viewscale.h"
-#include "wholefile.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QSignalBlocker>
-#include <QUrl>
 
-#include <cstdio>
-
-namespace {
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-// The toolkit's modal dialog with its default options.
-QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                        const QString &filter)
-{
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-}
-
-QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
-                        const QString &filter)
-{
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
-}
-
-bool openWithDesktop(const QUrl &url)
-{
-    return QDesktopServices::openUrl(url);
-}
-
-} // namespace
-
-MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), saveFileDialog(&askSaveFileName),
-      openFileDialog(&askOpenFileName), urlOpener(&openWithDesktop)
+MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     setupUi(this);
     resize(size().expandedTo(minimumSizeHint()));
@@ -78,6 +39,9 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags)
     // Under the view, in the sweep's progress bar's place: no series runs
     // while a recording is replayed.
     replayBar = new ReplayBar(player->timeline(), progressBar);
+    recordings = new RecordingActions(this, controller, player, actionWyczysc);
+    distanceDisplay =
+        std::make_unique<DistanceDisplay>(progresL, label_lewy, progresR, label_prawy);
     connectSignals();
 }
 
@@ -85,17 +49,22 @@ MainWindowImpl::~MainWindowImpl() = default;
 
 void MainWindowImpl::setSaveFileDialog(SaveFileDialog dialog)
 {
-    saveFileDialog = std::move(dialog);
+    recordings->setSaveFileDialog(std::move(dialog));
 }
 
 void MainWindowImpl::setOpenFileDialog(OpenFileDialog dialog)
 {
-    openFileDialog = std::move(dialog);
+    recordings->setOpenFileDialog(std::move(dialog));
 }
 
 void MainWindowImpl::setUrlOpener(UrlOpener opener)
 {
-    urlOpener = std::move(opener);
+    recordings->setUrlOpener(std::move(opener));
+}
+
+bool MainWindowImpl::openRecording(const QString &fileName)
+{
+    return recordings->open(fileName);
 }
 
 void MainWindowImpl::setRecordingFolder(const QString &folder)
@@ -184,12 +153,15 @@ void MainWindowImpl::connectSignals()
     connect(this, &MainWindowImpl::rysuj_sonar, readout, &StatusReadout::showServo);
     connect(actionWyczysc, &QAction::triggered, recorder(), &Recorder::end);
     connect(recorder(), &Recorder::failed, this, &MainWindowImpl::reportRecordingFailure);
-    connect(actionOtworzNagranie, &QAction::triggered, this, &MainWindowImpl::askForRecording);
-    connect(actionZapiszNagranie, &QAction::triggered, this, &MainWindowImpl::saveRecordingAs);
-    connect(actionFolderNagran, &QAction::triggered, this, &MainWindowImpl::showRecordingsFolder);
+    connect(recordings, &RecordingActions::message, this, &MainWindowImpl::log);
+    connect(recordings, &RecordingActions::statusMessage, this, &MainWindowImpl::showStatus);
+    connect(recordings, &RecordingActions::subjectChanged, this, &MainWindowImpl::showTitle);
+    connect(actionOtworzNagranie, &QAction::triggered, recordings, &RecordingActions::askToOpen);
+    connect(actionZapiszNagranie, &QAction::triggered, recordings, &RecordingActions::saveAs);
+    connect(actionFolderNagran, &QAction::triggered, recordings, &RecordingActions::showFolder);
     connect(actionZapiszObraz, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
     connect(actionZakoncz, &QAction::triggered, this, &QWidget::close);
-    connect(actionWyczysc, &QAction::triggered, this, &MainWindowImpl::closeRecording);
+    connect(actionWyczysc, &QAction::triggered, recordings, &RecordingActions::close);
     connect(this, &MainWindowImpl::rysuj_sonar, player, &ReplayPlayer::noteLiveAngle);
     connect(player, &ReplayPlayer::openChanged, replayBar, &ReplayBar::setShown);
     connect(replayBar, &ReplayBar::closeRequested, actionWyczysc, &QAction::trigger);
@@ -238,7 +210,7 @@ void MainWindowImpl::handleDeviceLost()
     log(QStringLiteral("Urzadzenie odlaczone"));
     showStatus(QStringLiteral("Urzadzenie odlaczone"));
     // What the board last said is no longer live news.
-    showResultsStale(true);
+    distanceDisplay->setStale(true);
     readout->greyServo();
 }
 
@@ -249,7 +221,7 @@ void MainWindowImpl::reportPortOpened()
     openedDevice = controller->link()->deviceFile();
     recorder()->setDevice(openedDevice == demoTerminal ? demoDevice(openedDevice) : openedDevice);
     // An opened recording stays in the title until the first live shot.
-    if (openedRecording.isEmpty())
+    if (!recordings->isOpen())
         showTitle(controller->link()->deviceFile());
     if (!inicjuj()) {
         log(QStringLiteral("Podlacz urzadzenie"));
@@ -324,25 +296,12 @@ void MainWindowImpl::zmien_kat()
 // plot one where there is none.
 void MainWindowImpl::showShot(const Shot &shot)
 {
-    showResultsStale(!shot.answered);
+    distanceDisplay->setStale(!shot.answered);
     if (shot.plottable())
         wyswietl_wyniki(shot.left, shot.right);
     else if (shot.answered)
-        showDistances(shot.left, shot.right);
-    // A live shot ends the replay.
-    if (!openedRecording.isEmpty()) {
-        openedRecording.clear();
-        player->finish();
-        showTitle(controller->link()->deviceFile());
-    }
-}
-
-// Greyed, the last distances still read as what they were, not as news.
-void MainWindowImpl::showResultsStale(bool stale)
-{
-    for (QWidget *result : {static_cast<QWidget *>(progresR), static_cast<QWidget *>(label_prawy),
-                            static_cast<QWidget *>(progresL), static_cast<QWidget *>(label_lewy)})
-        result->setEnabled(!stale);
+        distanceDisplay->show(shot.left, shot.right);
+    recordings->liveShotTaken();
 }
 
 void MainWindowImpl::pomiar1()
@@ -354,46 +313,9 @@ void MainWindowImpl::pomiar1()
 
 void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
 {
-    showDistances(lewy, prawy);
+    distanceDisplay->show(lewy, prawy);
     if (bothHeard(lewy, prawy))
         emit rysuj_punkt(lewy, prawy);
-}
-
-void MainWindowImpl::showDistances(int lewy, int prawy)
-{
-    showRange(progresR, label_prawy, prawy, "Prawy: %3.1f cm", "Prawy: poza zakresem!",
-              "Prawy: %1.2f m");
-    showRange(progresL, label_lewy, lewy, "Lewy: %3.1f cm", "Lewy: poza zakresem!",
-              "Lewy: %1.2f m");
-}
-
-// The products are carried in double, each rounded once, and printed by the C
-// library: raw 500 (exactly 4.25 cm) shows as 4.2.
-QString MainWindowImpl::formatRange(const char *format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, translated(format).toUtf8().constData(), value);
-    return QString::fromUtf8(text);
-}
-
-void MainWindowImpl::showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
-                               const char *outOfRangeText, const char *mText)
-{
-    const double mm = raw * MmPerCount;
-    QString text;
-    int barValue = raw;
-    if (mm < 1000) {
-        text = formatRange(cmText, mm * 0.1);
-    } else if (raw == RAW_OUT_OF_RANGE) {
-        text = translated(outOfRangeText);
-        barValue = 0;
-    } else {
-        text = formatRange(mText, mm * 0.001);
-        // Past the bar's range the bar would keep a stale distance.
-        barValue = qMin(raw, bar->maximum());
-    }
-    bar->setValue(barValue);
-    label->setText(text);
 }
 
 // --- Sweep series --------------------------------------------------------------
@@ -455,8 +377,8 @@ void MainWindowImpl::czy_ogr_serwa_widzialny(int stan)
 
 void MainWindowImpl::exportplikPNG()
 {
-    exportFileName = saveFileDialog(this, tr("Save File"), QStringLiteral("./untitled.png"),
-                                    tr("Portable Network Graphics (PNG) (*.png)"));
+    exportFileName = recordings->askSaveFileName(tr("Save File"), QStringLiteral("./untitled.png"),
+                                                 tr("Portable Network Graphics (PNG) (*.png)"));
     if (!exportFileName.isEmpty())
         emit zapisz(exportFileName);
     exportFileName = QString();
@@ -476,141 +398,14 @@ void MainWindowImpl::reportRecordingFailure(const QString &reason)
     showStatus(QStringLiteral("Nie mozna zapisac nagrania"));
 }
 
-void MainWindowImpl::askForRecording()
-{
-    const QString fileName =
-        openFileDialog(this, QStringLiteral("Otworz nagranie"), recorder()->folder(),
-                       QStringLiteral("Nagrania (*.csv)"));
-    if (!fileName.isEmpty())
-        openRecording(fileName);
-}
-
-bool MainWindowImpl::openRecording(const QString &fileName)
-{
-    OpenProgress progress(this);
-    RecordingReader reader;
-    const auto reading = [&progress](qint64 done, qint64 total) {
-        return progress.reading(done, total);
-    };
-    if (!reader.read(fileName, reading)) {
-        if (reader.wasStopped()) {
-            showStatus(QStringLiteral("Otwieranie nagrania przerwane"));
-            return false;
-        }
-        log(reader.errorMessage(fileName));
-        showStatus(QStringLiteral("Nie mozna otworzyc nagrania"));
-        return false;
-    }
-    // Opened during an exchange, it is shown once that is over: the shot under
-    // way keeps to the recording and the picture it began in.
-    if (!controller->deferWhileExchanging(
-            [this, reader, fileName] { showRecording(reader, fileName, nullptr); }))
-        showRecording(reader, fileName, &progress);
-    return true;
-}
-
-void MainWindowImpl::showRecording(const RecordingReader &reader, const QString &fileName,
-                                   OpenProgress *progress)
-{
-    if (reader.cutLine() != 0)
-        log(reader.cutNote());
-    actionWyczysc->trigger();
-    // Before the rows are drawn: a live shot meanwhile ends the replay, as
-    // one after the open does.
-    openedRecording = fileName;
-    showTitle(QFileInfo(fileName).fileName());
-    if (progress)
-        player->open(reader.rows(), [progress](qsizetype done, qsizetype total) {
-            progress->drawing(done, total);
-        });
-    else
-        player->open(reader.rows());
-}
-
 // Before any distances, the labels as they start.
 void MainWindowImpl::showReplayedResult(const RecordingRow *distances, bool stale)
 {
-    if (distances) {
-        showDistances(distances->left, distances->right);
-    } else {
-        progresR->setValue(0);
-        label_prawy->setText(translated("Prawy"));
-        progresL->setValue(0);
-        label_lewy->setText(translated("Lewy"));
-    }
-    showResultsStale(stale);
-}
-
-// Wyczysc clears the view of an opened recording too: the replay ends, and
-// the window shows the board again.
-void MainWindowImpl::closeRecording()
-{
-    if (openedRecording.isEmpty())
-        return;
-    openedRecording.clear();
-    player->close();
-    showTitle(controller->isOpen() ? controller->link()->deviceFile() : QString());
-}
-
-// The recording the view shows: an opened one, or else the latest live one.
-QString MainWindowImpl::recordingToSave() const
-{
-    return openedRecording.isEmpty() ? recorder()->lastFile() : openedRecording;
-}
-
-void MainWindowImpl::saveRecordingAs()
-{
-    const QString source = recordingToSave();
-    if (source.isEmpty()) {
-        showStatus(QStringLiteral("Nie ma jeszcze pomiarow"));
-        return;
-    }
-    QString target =
-        saveFileDialog(this, QStringLiteral("Zapisz nagranie jako"), QFileInfo(source).fileName(),
-                       QStringLiteral("Nagrania (*.csv)"));
-    if (target.isEmpty())
-        return;
-    // As the image gets its .png; a pipe or a device chosen is written as it is.
-    const QFileInfo chosen(target);
-    if (chosen.suffix().isEmpty() && (!chosen.exists() || chosen.isFile()))
-        target += QLatin1String(".csv");
-    QString reason;
-    if (!copyFile(source, target, &reason)) {
-        log(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(target, reason));
-        showStatus(QStringLiteral("Nie mozna zapisac pliku"));
-    }
-}
-
-// Whole or not at all: an earlier file of the target's name stays as it was on
-// any failure. The file the recorder writes to is never replaced, as its
-// further rows would go to the replaced copy.
-bool MainWindowImpl::copyFile(const QString &from, const QString &to, QString *reason)
-{
-    const QString canonical = QFileInfo(from).canonicalFilePath();
-    if (!canonical.isEmpty() && canonical == QFileInfo(to).canonicalFilePath())
-        return true;
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *reason = source.errorString();
-        return false;
-    }
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        *reason = source.errorString();
-        return false;
-    }
-    return writeWholeFile(to, bytes, reason);
-}
-
-// Made first, so that the file manager has a folder to show before the first
-// recording.
-void MainWindowImpl::showRecordingsFolder()
-{
-    const QString folder = recorder()->folder();
-    if (!QDir().mkpath(folder) || !urlOpener(QUrl::fromLocalFile(folder))) {
-        log(QStringLiteral("Nie mozna otworzyc folderu %1").arg(folder));
-        showStatus(QStringLiteral("Nie mozna otworzyc folderu nagran"));
-    }
+    if (distances)
+        distanceDisplay->show(distances->left, distances->right);
+    else
+        distanceDisplay->clear();
+    distanceDisplay->setStale(stale);
 }
 
 void MainWindowImpl::showTitle(const QString &subject)

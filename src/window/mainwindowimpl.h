@@ -3,6 +3,7 @@
 #define MAINWINDOWIMPL_H
 
 #include "boardlink.h"
+#include "recordingactions.h"
 #include "shotcontroller.h"
 #include "ui_mainwindow.h"
 
@@ -10,16 +11,12 @@
 #include <QMainWindow>
 #include <QString>
 
-#include <functional>
+#include <memory>
 
-class QProgressBar;
-class QLabel;
-class QUrl;
+class DistanceDisplay;
 class PortList;
 class Recorder;
 class ReplayBar;
-class OpenProgress;
-class RecordingReader;
 class ReplayPlayer;
 struct RecordingRow;
 class StatusReadout;
@@ -35,12 +32,11 @@ class MainWindowImpl : public QMainWindow, public Ui::MainWindow
 public:
     // Asks for the name of a file to save, an image or a copy of a recording;
     // the parameters are those of QFileDialog::getSaveFileName.
-    using SaveFileDialog = std::function<QString(QWidget *parent, const QString &caption,
-                                                 const QString &dir, const QString &filter)>;
+    using SaveFileDialog = RecordingActions::FileDialog;
     // Asks for a file to open, with the parameters of QFileDialog::getOpenFileName.
-    using OpenFileDialog = SaveFileDialog;
+    using OpenFileDialog = RecordingActions::FileDialog;
     // Shows a folder in the desktop's file manager, as QDesktopServices::openUrl.
-    using UrlOpener = std::function<bool(const QUrl &url)>;
+    using UrlOpener = RecordingActions::UrlOpener;
 
     explicit MainWindowImpl(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~MainWindowImpl() override;
@@ -97,11 +93,7 @@ public slots:
 private slots:
     void reportExportFailure(const QString &fileName);
     void handleDeviceLost();
-    void askForRecording();
-    void saveRecordingAs();
-    void showRecordingsFolder();
     void reportRecordingFailure(const QString &reason);
-    void closeRecording();
 
 private:
     void connectSignals();
@@ -117,30 +109,17 @@ private:
     bool ustaw_kat(unsigned char angle);
 
     void showShot(const Shot &shot);
-    void showResultsStale(bool stale);
     void wyswietl_wyniki(int lewy, int prawy);
-    void showDistances(int lewy, int prawy);
-    void showRecording(const RecordingReader &reader, const QString &fileName,
-                       OpenProgress *progress);
     void showReplayedResult(const RecordingRow *distances, bool stale);
     void handleSeriesEnd(ShotController::SeriesEnd why);
-    QString recordingToSave() const;
-    bool copyFile(const QString &from, const QString &to, QString *reason);
     void showTitle(const QString &subject);
-    static QString formatRange(const char *format, double value);
-    void showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
-                   const char *outOfRangeText, const char *mText);
     void lockSweepControls();
     void unlockSweepControls();
 
     QString exportFileName;
     ShotController *controller = nullptr;
-    SaveFileDialog saveFileDialog;
-    OpenFileDialog openFileDialog;
-    UrlOpener urlOpener;
-    // The recording the view shows since it was opened; empty once a live
-    // shot is added.
-    QString openedRecording;
+    RecordingActions *recordings = nullptr;
+    std::unique_ptr<DistanceDisplay> distanceDisplay;
     PortList *portList = nullptr;
     StatusReadout *readout = nullptr;
     QString demoTerminal;
