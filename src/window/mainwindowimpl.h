@@ -24,7 +24,8 @@ class StatusReadout;
 // The program's one window. Its shots are taken by the shot controller, which
 // it wires to the widgets: its slots hand the controller the user's commands
 // and return when the exchanges are over, and it drives the sonar view
-// through its signals.
+// through its signals. The recordings of the "Plik" menu and the distances
+// under the view are handled by classes of their own, which it wires in too.
 class MainWindowImpl : public QMainWindow, public Ui::MainWindow
 {
     Q_OBJECT
