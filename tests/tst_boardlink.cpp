@@ -7,12 +7,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSerialPort>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 using Fault = BoardEmulator::Fault;
@@ -266,6 +269,18 @@ void TestBoardLink::lateReplyNamedByNextExchange()
     QVERIFY(link.initialise().isNull());
     QCOMPARE(link.failureReason(), QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu"));
     QVERIFY(board.waitForReplies(1, 3000));
+    // The terminal hands written bytes on to its other side a moment later;
+    // waited for without the event loop, which would drop them as unasked.
+    const QSerialPort *port = link.findChild<QSerialPort *>();
+    QVERIFY(port);
+    const auto delivered = [port] {
+        int held = 0;
+        return ::ioctl(port->handle(), FIONREAD, &held) == 0 && held >= protocol::ReplySize;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!delivered() && waited.elapsed() < 3000)
+        QThread::msleep(2);
     QVERIFY(!link.moveServo(30));
     QCOMPARE(link.failureReason(),
              QStringLiteral("Powod: odpowiedz przyszla po czasie (po 600 ms); bajty czekaly "
