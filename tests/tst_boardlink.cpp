@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSerialPort>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 #include "echoposition.h"
 #include "fullstorage.h"
 #include "linkrig.h"
+#include "portlock.h"
 #include "protocol.h"
 #include "recorder.h"
 #include "recordingreader.h"
@@ -369,6 +370,10 @@ void tst_Replay::killedMidSweep()
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished(10000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // The killed child could not take its port's lock file with it.
+    PortLock::clearStale(board->portName());
+    QVERIFY(PortLock::fileFor(board->portName()).isEmpty() ||
+            !QFile::exists(PortLock::fileFor(board->portName())));
     output += child.readAllStandardOutput();
     const int shots = reported();
     QVERIFY(shots >= 100);

@@ -59,7 +59,8 @@ bool ScanController::prepare()
         return false;
     }
     QString traceError;
-    if (!settings.traceFile.isEmpty() && !controller.link()->traceTo(settings.traceFile, &traceError)) {
+    if (!settings.traceFile.isEmpty() &&
+        !controller.link()->traceTo(settings.traceFile, &traceError)) {
         status = OutputFailed;
         say(QStringLiteral("Nie mozna zapisac sladu %1").arg(traceError));
         csv.discard();
