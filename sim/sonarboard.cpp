@@ -3,6 +3,7 @@
 // that sonarpanel can be tried and set up without hardware.
 
 #include "boardemulator.h"
+#include "devicelink.h"
 #include "protocol.h"
 #include "scene.h"
 #include "signalwatcher.h"
@@ -11,8 +12,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <climits>
@@ -175,57 +174,6 @@ bool readScene(const QCommandLineParser &parser, BoardEmulator &board, QString *
     return true;
 }
 
-// What the link says, as written, relative or not.
-QString linkTarget(const QString &link)
-{
-    char target[PATH_MAX];
-    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), target, sizeof target);
-    return size > 0 ? QFile::decodeName(QByteArray(target, size)) : QString();
-}
-
-// A board killed before it could clean up leaves a link to its pseudo-terminal,
-// which the kernel has since taken away.
-bool isStaleBoardLink(const QString &target)
-{
-    static const QRegularExpression pseudoTerminal(QStringLiteral("^/dev/pts/\\d+$"));
-    return pseudoTerminal.match(target).hasMatch() && !QFileInfo::exists(target);
-}
-
-// Replaces only a link left behind by an earlier run, never a file or a link
-// that may be someone else's.
-bool makeLink(const QString &link, const QString &device, QString *error)
-{
-    const QFileInfo existing(link);
-    if (existing.exists() && !existing.isSymLink()) {
-        *error = QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(link);
-        return false;
-    }
-    const QString old = existing.isSymLink() ? linkTarget(link) : QString();
-    if (existing.isSymLink() && !isStaleBoardLink(old)) {
-        *error = QStringLiteral("%1 is a link to %2, not to a pseudo-terminal that is gone; "
-                                "not replacing it")
-                     .arg(link, old);
-        return false;
-    }
-    if (existing.isSymLink() && !QFile::remove(link)) {
-        *error = QStringLiteral("cannot remove the old link %1").arg(link);
-        return false;
-    }
-    QFile target(device);
-    if (!target.link(link)) {
-        *error = QStringLiteral("cannot create the link %1: %2").arg(link, target.errorString());
-        return false;
-    }
-    return true;
-}
-
-// Leaves the link alone if someone has pointed it elsewhere meanwhile.
-void removeLink(const QString &link, const QString &device)
-{
-    if (QFile::symLinkTarget(link) == device)
-        QFile::remove(link);
-}
-
 const QList<int> stopSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // The emulator's thread inherits the signal mask it starts with: blocked there,
@@ -339,7 +287,7 @@ int main(int argc, char *argv[])
     }
     const QString device = board.portName();
     const QString link = parser.value("link");
-    if (!link.isEmpty() && !makeLink(link, device, &error)) {
+    if (!link.isEmpty() && !devicelink::make(link, device, &error)) {
         say(stderr, error);
         return 1;
     }
@@ -352,7 +300,7 @@ int main(int argc, char *argv[])
     // A signal since the reading ends the loop as soon as it starts.
     app.exec();
     if (!link.isEmpty())
-        removeLink(link, device);
+        devicelink::remove(link, device);
     board.stop();
     return 0;
 }
