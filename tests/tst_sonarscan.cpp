@@ -32,6 +32,16 @@
 
 namespace {
 
+// What a CSV file held before a scan was told to write over it.
+const QByteArray EarlierRecording = "an earlier recording\n";
+
+bool writeEarlierRecording(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(EarlierRecording) == EarlierRecording.size();
+}
+
 struct Run
 {
     int code = -1;
@@ -335,12 +345,7 @@ void tst_Sonarscan::exitStatus()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString csv = dir.filePath("room.csv");
-    const QByteArray earlier = "an earlier recording\n";
-    {
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
-    }
+    QVERIFY(writeEarlierRecording(csv));
     BoardEmulator board;
     board.setScene(Scene::defaultRoom());
     if (setup == Setup::SilentBoard)
@@ -403,7 +408,7 @@ void tst_Sonarscan::exitStatus()
         QVERIFY2(lines.size() == 1 && lines.first().contains("--help"), qPrintable(run.err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
     if (!replaced) {
-        QCOMPARE(contents(csv), earlier);
+        QCOMPARE(contents(csv), EarlierRecording);
         return;
     }
     RecordingReader reader;
@@ -620,12 +625,7 @@ void tst_Sonarscan::bootWait()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString csv = dir.filePath("room.csv");
-    const QByteArray earlier = "an earlier recording\n";
-    {
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
-    }
+    QVERIFY(writeEarlierRecording(csv));
     BoardEmulator board;
     board.setScene(Scene::defaultRoom());
     board.setBootDelay(bootDelayMs);
@@ -647,7 +647,7 @@ void tst_Sonarscan::bootWait()
     QVERIFY2(message.isEmpty() ? !run.err.contains("sonarscan:") : run.err.endsWith(message),
              qPrintable(run.err));
     if (code != 0) {
-        QCOMPARE(contents(csv), earlier);
+        QCOMPARE(contents(csv), EarlierRecording);
         return;
     }
     // Greeted once it could hear: the greetings it slept through were not heard.
@@ -696,9 +696,7 @@ void tst_Sonarscan::csvInPlace()
         QVERIFY((reader = ::open(QFile::encodeName(csv).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
     if (target == Target::Link) {
         QVERIFY(QFile("real.csv").link(csv));
-        QFile file(real);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("an earlier recording\n");
+        QVERIFY(writeEarlierRecording(real));
     }
     if (target == Target::DeviceFull) {
         csv = dir.filePath("full");
