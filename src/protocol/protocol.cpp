@@ -177,8 +177,8 @@ QByteArray initReply(unsigned char major, unsigned char minor)
 
 QByteArray measureReply(int left, int right)
 {
-    // The board has no status of its own for a measurement; the program never
-    // examines it, so any value will do.
+    // The measurement's own status, the command's code: not another command's
+    // success status, so that a program that checks the replies can tell them apart.
     return reply(CMD_MEASURE, left >> 8, left & 0xFF, right >> 8, right & 0xFF);
 }
 
