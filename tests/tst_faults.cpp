@@ -118,7 +118,7 @@ void TestFaults::matrix()
     // A late handshake reply is given up on by the single handshake; greeted
     // again, as a board silent since the open is, it would be taken.
     if (fault.kind == Fault::Late)
-        window.boardLink()->setBootWait(0);
+        window.shotController()->setBootWait(0);
     QSignalSpy points(&window, &MainWindowImpl::rysuj_punkt);
     window.obszar->setValue(40);
     // In a folder of its own: opening takes a lock named after the device, which

@@ -35,6 +35,7 @@ private slots:
     void closeWithNothingOpen();
     void dialWithoutPort();
     void servoReply();
+    void framesByHand();
     void wrongStatusEndsExchange();
     void lateReplyIsNotTakenByNextExchange();
     void deviceLostWhileIdle();
@@ -97,7 +98,7 @@ void TestLink::handshake()
     MainWindowImpl window;
     // The single handshake, its requests counted; a board silent since the
     // open would be greeted again for a while.
-    window.boardLink()->setBootWait(0);
+    window.shotController()->setBootWait(0);
     rig::choose(window, board);
 
     QCOMPARE(rig::logLines(window),
@@ -208,6 +209,36 @@ void TestLink::servoReply()
     QCOMPARE(board.servoAngle(), 90);
 }
 
+// The spoken frames' own functions run on the window's one line to the board:
+// what they send is what the board hears and what the window's exchanges
+// send, and the reply they read is not left for the next exchange.
+void TestLink::framesByHand()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    rig::choose(window, board);
+
+    window.wyslij(CMD_SERVO, 45);
+    QCOMPARE(window.lastRequest(), QByteArray::fromHex("550A2D39"));
+    QVERIFY(board.waitForReplies(2, 3000));
+    QCOMPARE(board.requests().last(), QByteArray::fromHex("550A2D39"));
+    QCOMPARE(board.servoAngle(), 45);
+    const QByteArray reply = window.odbierz();
+    QCOMPARE(reply, protocol::reply(ST_SERVO_OK));
+    QVERIFY(window.spr_sume(reply));
+    QByteArray damaged = reply;
+    damaged[3] = char(damaged.at(3) ^ 0x01);
+    QVERIFY(!window.spr_sume(damaged));
+    QVERIFY(window.spr_sume(QByteArray()));
+    QVERIFY(window.spr_sume(QByteArray(1, char(FRAME_START))));
+
+    QSignalSpy moved(&window, &MainWindowImpl::rysuj_sonar);
+    window.dial_kat->setValue(100);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(board.requests().size(), 3);
+}
+
 void TestLink::wrongStatusEndsExchange()
 {
     BoardEmulator board;
@@ -236,7 +267,7 @@ void TestLink::lateReplyIsNotTakenByNextExchange()
     board.setFault(fault(Fault::Late, 1));
     MainWindowImpl window;
     // Greeted again, the board would be taken by the late reply.
-    window.boardLink()->setBootWait(0);
+    window.shotController()->setBootWait(0);
     rig::choose(window, board);
     QCOMPARE(rig::logLines(window).mid(3),
              QStringList({"Podlacz urzadzenie", "Powod: plytka nie wyslala ani jednego bajtu"}));

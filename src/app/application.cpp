@@ -102,10 +102,10 @@ bool Application::start(const QStringList &arguments)
                                     QStringLiteral("sonarpanel"), QStringLiteral("sonarpanel"));
     mainWindow = std::make_unique<MainWindowImpl>();
     WindowSettings(settings.get()).restore(mainWindow.get());
-    mainWindow->boardLink()->setBootWait(bootWaitMs);
+    mainWindow->shotController()->setBootWait(bootWaitMs);
     QString traceError;
     if (parser.isSet(traceOption) &&
-        !mainWindow->boardLink()->traceTo(parser.value(traceOption), &traceError))
+        !mainWindow->shotController()->traceTo(parser.value(traceOption), &traceError))
         return refuse(1, QStringLiteral("nie mozna zapisac sladu %1").arg(traceError));
     setUpRecording();
     if (demoBoard)
@@ -130,7 +130,7 @@ bool Application::start(const QStringList &arguments)
     signalWatcher = std::make_unique<SignalWatcher>();
     connect(signalWatcher.get(), &SignalWatcher::received, this, &Application::shutDown);
     // A stop during the wait for a booting board is heard at once.
-    mainWindow->boardLink()->setCancelCheck(
+    mainWindow->shotController()->setCancelCheck(
         [watcher = signalWatcher.get()] { return watcher->pendingSignal() != 0; });
     return true;
 }
@@ -227,9 +227,7 @@ void Application::chooseDemoBoard()
 {
     QString error;
     if (!demoBoard && !startDemoBoard(&error)) {
-        mainWindow->textEdit->append(error);
-        mainWindow->statusbar->showMessage(
-            QStringLiteral("Nie mozna uruchomic symulowanej plytki"));
+        mainWindow->reportDemoFailure(error);
         return;
     }
     mainWindow->setDemoDevice(demoBoard->portName());

@@ -22,18 +22,14 @@ const QString ReplaySpeed = QStringLiteral("replay/speed");
 
 WindowSettings::WindowSettings(QSettings *store) : settings(store) {}
 
-// Through the widgets, so that the view and the sweep follow as they do a
-// user's change.
 void WindowSettings::restore(MainWindowImpl *window) const
 {
-    if (settings->contains(SectorWidth))
-        window->obszar->setValue(settings->value(SectorWidth).toInt());
-    if (settings->contains(Sector))
-        window->ograniczenie_serwa->setChecked(settings->value(Sector).toBool());
-    if (settings->contains(Grid))
-        window->siatka->setChecked(settings->value(Grid).toBool());
-    if (settings->contains(DifferenceLimit))
-        window->ograniczenie->setChecked(settings->value(DifferenceLimit).toBool());
+    MainWindowImpl::ViewOptions view = window->viewOptions();
+    view.sectorWidth = settings->value(SectorWidth, view.sectorWidth).toInt();
+    view.sector = settings->value(Sector, view.sector).toBool();
+    view.grid = settings->value(Grid, view.grid).toBool();
+    view.differenceLimit = settings->value(DifferenceLimit, view.differenceLimit).toBool();
+    window->setViewOptions(view);
     // A count the menu does not offer leaves the menu's default.
     if (settings->contains(Pings))
         window->setPingsPerShot(settings->value(Pings).toInt());
@@ -49,10 +45,11 @@ void WindowSettings::restore(MainWindowImpl *window) const
 
 void WindowSettings::save(const MainWindowImpl *window) const
 {
-    settings->setValue(Grid, window->siatka->isChecked());
-    settings->setValue(DifferenceLimit, window->ograniczenie->isChecked());
-    settings->setValue(Sector, window->ograniczenie_serwa->isChecked());
-    settings->setValue(SectorWidth, window->obszar->value());
+    const MainWindowImpl::ViewOptions view = window->viewOptions();
+    settings->setValue(Grid, view.grid);
+    settings->setValue(DifferenceLimit, view.differenceLimit);
+    settings->setValue(Sector, view.sector);
+    settings->setValue(SectorWidth, view.sectorWidth);
     settings->setValue(Pings, window->pingsPerShot());
     settings->setValue(Geometry, window->saveGeometry());
     settings->setValue(ReplaySpeed, int(window->replayPlayer()->timeline()->speed()));

@@ -83,6 +83,57 @@ bool ShotController::isOpen() const
     return boardLink->isOpen();
 }
 
+void ShotController::setPortName(const QString &device)
+{
+    boardLink->setPortName(device);
+}
+
+QString ShotController::deviceFile() const
+{
+    return boardLink->deviceFile();
+}
+
+void ShotController::setBootWait(int ms)
+{
+    boardLink->setBootWait(ms);
+}
+
+void ShotController::setCancelCheck(std::function<bool()> check)
+{
+    boardLink->setCancelCheck(std::move(check));
+}
+
+bool ShotController::handshakeCancelled() const
+{
+    return boardLink->handshakeCancelled();
+}
+
+bool ShotController::traceTo(const QString &fileName, QString *error)
+{
+    return boardLink->traceTo(fileName, error);
+}
+
+QString ShotController::failureReason() const
+{
+    return boardLink->failureReason();
+}
+
+const QByteArray &ShotController::lastRequest() const
+{
+    return boardLink->lastRequest();
+}
+
+void ShotController::send(unsigned char command, unsigned char argument)
+{
+    boardLink->send(command, argument);
+}
+
+QByteArray ShotController::receive()
+{
+    Exchange exchange(this);
+    return boardLink->receive();
+}
+
 QVersionNumber ShotController::initialise()
 {
     Exchange exchange(this);

@@ -82,9 +82,22 @@ public:
     explicit ShotController(QObject *parent = nullptr);
     ~ShotController() override;
 
-    BoardLink *link() const { return boardLink; }
     // Off at first.
     Recorder *recorder() const { return shotRecorder; }
+
+    // The line as BoardLink has it, for callers that set it up before a port
+    // opens and explain what an open or a handshake did.
+    void setPortName(const QString &device);
+    QString deviceFile() const;
+    void setBootWait(int ms);
+    void setCancelCheck(std::function<bool()> check);
+    bool handshakeCancelled() const;
+    bool traceTo(const QString &fileName, QString *error);
+    QString failureReason() const;
+    const QByteArray &lastRequest() const;
+    // One request and the raw reply to it, outside any shot and its rules.
+    void send(unsigned char command, unsigned char argument);
+    QByteArray receive();
 
     // Closes whatever is open and opens `device`: a new connection, whose
     // board has shown nothing yet, and a new recording.

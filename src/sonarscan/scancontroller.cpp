@@ -27,8 +27,8 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
         if (!settings.csvFile.isEmpty() && !ended && !writeRepliesLine())
             writeFailed();
     });
-    controller.link()->setBootWait(settings.bootWaitMs);
-    controller.link()->setCancelCheck([this] { return pendingSignal() != 0; });
+    controller.setBootWait(settings.bootWaitMs);
+    controller.setCancelCheck([this] { return pendingSignal() != 0; });
     connect(&controller, &ShotController::deviceLost, this, [this] {
         end(DeviceFailed, QStringLiteral("Urzadzenie odlaczone po %1 z %2 strzalow")
                               .arg(shotsDone)
@@ -59,8 +59,7 @@ bool ScanController::prepare()
         return false;
     }
     QString traceError;
-    if (!settings.traceFile.isEmpty() &&
-        !controller.link()->traceTo(settings.traceFile, &traceError)) {
+    if (!settings.traceFile.isEmpty() && !controller.traceTo(settings.traceFile, &traceError)) {
         status = OutputFailed;
         say(QStringLiteral("Nie mozna zapisac sladu %1").arg(traceError));
         csv.discard();
@@ -109,7 +108,7 @@ bool ScanController::openDevice(const QString &device)
         return false;
     }
     const QVersionNumber firmware = controller.initialise();
-    if (controller.link()->handshakeCancelled()) {
+    if (controller.handshakeCancelled()) {
         status = 128 + pendingSignal();
         say(QStringLiteral("przerwano po 0 z %1 strzalow").arg(settings.totalShots()));
         return false;
@@ -117,7 +116,7 @@ bool ScanController::openDevice(const QString &device)
     if (firmware.isNull()) {
         status = DeviceFailed;
         say(QStringLiteral("%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie").arg(device));
-        say(controller.link()->failureReason());
+        say(controller.failureReason());
         return false;
     }
     RecordingMetadata metadata;

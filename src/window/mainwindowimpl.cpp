@@ -21,7 +21,7 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
 
     controller = new ShotController(this);
     // "Polacz" opens the named device before any choice.
-    controller->link()->setPortName(QStringLiteral("/dev/ttyUSB0"));
+    controller->setPortName(QStringLiteral("/dev/ttyUSB0"));
     controller->setResponsive(true);
     // The test the view has just used, so that the row says what the view made of the shot.
     controller->setFilterSource([this] { return widget->currentDifferenceLimit() != 0; });
@@ -82,12 +82,33 @@ void MainWindowImpl::preselectPort(const QString &device)
 {
     const QSignalBlocker quiet(nrportu);
     nrportu->setCurrentIndex(portList->entryFor(device));
-    controller->link()->setPortName(device);
+    controller->setPortName(device);
 }
 
 void MainWindowImpl::setDemoDevice(const QString &terminal)
 {
     demoTerminal = terminal;
+}
+
+void MainWindowImpl::reportDemoFailure(const QString &reason)
+{
+    log(reason);
+    showStatus(QStringLiteral("Nie mozna uruchomic symulowanej plytki"));
+}
+
+MainWindowImpl::ViewOptions MainWindowImpl::viewOptions() const
+{
+    return {siatka->isChecked(), ograniczenie->isChecked(), ograniczenie_serwa->isChecked(),
+            obszar->value()};
+}
+
+// The width before the sector, as the user sets them.
+void MainWindowImpl::setViewOptions(const ViewOptions &options)
+{
+    obszar->setValue(options.sectorWidth);
+    ograniczenie_serwa->setChecked(options.sector);
+    siatka->setChecked(options.grid);
+    ograniczenie->setChecked(options.differenceLimit);
 }
 
 QString MainWindowImpl::lastDevice() const
@@ -218,14 +239,14 @@ void MainWindowImpl::reportPortOpened()
 {
     log(QStringLiteral("Port otwarty"));
     showStatus(QStringLiteral("Port otwarty"));
-    openedDevice = controller->link()->deviceFile();
+    openedDevice = controller->deviceFile();
     recorder()->setDevice(openedDevice == demoTerminal ? demoDevice(openedDevice) : openedDevice);
     // An opened recording stays in the title until the first live shot.
     if (!recordings->isOpen())
-        showTitle(controller->link()->deviceFile());
+        showTitle(openedDevice);
     if (!inicjuj()) {
         log(QStringLiteral("Podlacz urzadzenie"));
-        log(controller->link()->failureReason());
+        log(controller->failureReason());
     }
 }
 
@@ -254,7 +275,7 @@ void MainWindowImpl::showStatus(const QString &text)
 
 void MainWindowImpl::wyslij(unsigned char command, unsigned char argument)
 {
-    controller->link()->send(command, argument);
+    controller->send(command, argument);
 }
 
 bool MainWindowImpl::spr_sume(QByteArray reply)
@@ -264,7 +285,7 @@ bool MainWindowImpl::spr_sume(QByteArray reply)
 
 QByteArray MainWindowImpl::odbierz()
 {
-    return controller->link()->receive();
+    return controller->receive();
 }
 
 bool MainWindowImpl::inicjuj()

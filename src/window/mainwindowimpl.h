@@ -42,10 +42,27 @@ public:
     explicit MainWindowImpl(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~MainWindowImpl() override;
 
+    // The view's options as the user sets them: "siatka", "ograniczenie roznicy",
+    // "widziany zakres kata" and the sector's width.
+    struct ViewOptions
+    {
+        bool grid = false;
+        bool differenceLimit = false;
+        bool sector = false;
+        int sectorWidth = 0;
+    };
+    ViewOptions viewOptions() const;
+    // Through the widgets, so that the view and the sweep follow as they do a
+    // user's change.
+    void setViewOptions(const ViewOptions &options);
+
     // The last request frame written, or being written, to the board.
-    const QByteArray &lastRequest() const { return controller->link()->lastRequest(); }
-    // The window's line to the board, for settings made before a port opens.
-    BoardLink *boardLink() const { return controller->link(); }
+    const QByteArray &lastRequest() const { return controller->lastRequest(); }
+    // The board's frames spoken by hand, on the controller's line: one request,
+    // the checksum test of a reply, and the raw reply to the last request.
+    void wyslij(unsigned char command, unsigned char argument);
+    bool spr_sume(QByteArray reply);
+    QByteArray odbierz();
     void setSaveFileDialog(SaveFileDialog dialog);
     void setOpenFileDialog(OpenFileDialog dialog);
     void setUrlOpener(UrlOpener opener);
@@ -68,6 +85,8 @@ public:
     void setDemoDevice(const QString &terminal);
     // The device last opened, "demo" for the emulated board; empty before any.
     QString lastDevice() const;
+    // The emulated board could not be started, for `reason`.
+    void reportDemoFailure(const QString &reason);
     // "Pingi na strzal:": one of 1, 3, 5 and 9, as chosen in the "Pomiar" menu.
     void setPingsPerShot(int pings);
     int pingsPerShot() const { return controller->pingsPerShot(); }
@@ -103,9 +122,6 @@ private:
     void log(const QString &text);
     void showStatus(const QString &text);
 
-    void wyslij(unsigned char command, unsigned char argument);
-    bool spr_sume(QByteArray reply);
-    QByteArray odbierz();
     bool inicjuj();
     bool ustaw_kat(unsigned char angle);
 

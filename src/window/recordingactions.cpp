@@ -128,7 +128,7 @@ void RecordingActions::close()
         return;
     openedRecording.clear();
     player->close();
-    emit subjectChanged(controller->isOpen() ? controller->link()->deviceFile() : QString());
+    emit subjectChanged(controller->isOpen() ? controller->deviceFile() : QString());
 }
 
 void RecordingActions::liveShotTaken()
@@ -137,7 +137,7 @@ void RecordingActions::liveShotTaken()
         return;
     openedRecording.clear();
     player->finish();
-    emit subjectChanged(controller->link()->deviceFile());
+    emit subjectChanged(controller->deviceFile());
 }
 
 // The recording the view shows: an opened one, or else the latest live one.
