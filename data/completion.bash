@@ -56,7 +56,7 @@ _sonarpanel()
         _filedir -d
         return
         ;;
-    --scene | --link | --trace)
+    --scene | --link | --trace | --json)
         _filedir
         return
         ;;

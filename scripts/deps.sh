@@ -9,6 +9,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-
 packages+=(desktop-file-utils appstream dpkg-dev)
 # The board firmware (avr-gcc, avr-libc) and avrboard, which runs it in simavr.
 packages+=(gcc-avr binutils-avr avr-libc simavr libsimavr-dev libelf-dev pkgconf)
+# The shots as JSON Lines into a real MQTT broker.
+packages+=(mosquitto mosquitto-clients)
 # Checking the package, the manual pages and the bash completions.
 packages+=(lintian man-db groff-base bash-completion)
 missing=()

@@ -118,6 +118,11 @@ bool RecordingWriter::writeRepliesLine(bool checked)
     return writeAll(formatRepliesLine(checked));
 }
 
+bool RecordingWriter::writeLines(const QByteArray &lines)
+{
+    return writeAll(lines);
+}
+
 // A row fits one write(2); writeFully() only covers a signal or a short
 // write that a pipe or a full disk may give.
 bool RecordingWriter::writeAll(const QByteArray &bytes)

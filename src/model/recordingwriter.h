@@ -25,6 +25,8 @@ public:
     bool writeRow(const RecordingRow &row);
     // Whether the board fills its measurement replies, learnt while rows are written.
     bool writeRepliesLine(bool checked);
+    // Lines formatted elsewhere, such as the same rows as JSON, in one write.
+    bool writeLines(const QByteArray &lines);
     // Why the last write failed.
     QString errorString() const { return error; }
     // The errno of the last failed write; 0 for a write that wrote nothing.

@@ -2,6 +2,7 @@
 #include "csvoutput.h"
 
 #include "fileaccess.h"
+#include "recordingjson.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,16 +78,19 @@ bool CsvOutput::openDirect()
     return true;
 }
 
-bool CsvOutput::writeHeader(const RecordingMetadata &metadata)
+bool CsvOutput::writeHeader(const RecordingMetadata &metadata, const QJsonObject &settings)
 {
-    return writer.writeHeader(metadata) ||
-           fail(partName.isEmpty() ? target : partName, writer.errorString());
+    const bool written = format == Format::Csv
+                             ? writer.writeHeader(metadata)
+                             : writer.writeLines(RecordingJson::formatMetadata(metadata, settings));
+    return written || fail(partName.isEmpty() ? target : partName, writer.errorString());
 }
 
 bool CsvOutput::writeRow(const RecordingRow &row)
 {
-    return writer.writeRow(row) ||
-           fail(partName.isEmpty() ? target : partName, writer.errorString());
+    const bool written = format == Format::Csv ? writer.writeRow(row)
+                                               : writer.writeLines(RecordingJson::formatRow(row));
+    return written || fail(partName.isEmpty() ? target : partName, writer.errorString());
 }
 
 bool CsvOutput::readerClosed() const
@@ -96,6 +100,8 @@ bool CsvOutput::readerClosed() const
 
 bool CsvOutput::writeRepliesLine(bool checked)
 {
+    if (format == Format::JsonLines)
+        return true;
     return writer.writeRepliesLine(checked) ||
            fail(partName.isEmpty() ? target : partName, writer.errorString());
 }

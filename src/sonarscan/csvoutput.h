@@ -4,9 +4,11 @@
 
 #include "recordingwriter.h"
 
+#include <QJsonObject>
 #include <QString>
 
-// The recording of one scan, on standard output or in a file. A file's rows
+// The recording of one scan, as CSV or as JSON Lines, on standard output or
+// in a file. A file's rows
 // go, each flushed as it is taken, to a new file beside it, which replaces
 // the named file only by finish(): a scan that cannot write leaves an earlier
 // file as it was, and a scan killed outright leaves its rows in the new one.
@@ -14,7 +16,9 @@
 class CsvOutput
 {
 public:
-    CsvOutput() = default;
+    enum class Format { Csv, JsonLines };
+
+    explicit CsvOutput(Format format = Format::Csv) : format(format) {}
     ~CsvOutput();
 
     CsvOutput(const CsvOutput &) = delete;
@@ -22,8 +26,10 @@ public:
 
     // "-" is standard output.
     bool open(const QString &target);
-    bool writeHeader(const RecordingMetadata &metadata);
+    // JSON Lines give the scan's settings with the metadata; CSV has no place for them.
+    bool writeHeader(const RecordingMetadata &metadata, const QJsonObject &settings = {});
     bool writeRow(const RecordingRow &row);
+    // JSON Lines carry shots only after the metadata: nothing is written there.
     bool writeRepliesLine(bool checked);
     // Puts the rows in place under the target's name.
     bool finish();
@@ -41,6 +47,7 @@ private:
     bool fail(const QString &name, const QString &reason);
     void closeFile();
 
+    Format format;
     QString target;
     QString partName;    // the new file beside the target; empty for standard output
     bool direct = false; // a pipe or a device, written in place

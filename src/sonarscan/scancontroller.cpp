@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdio>
 
 ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent)
@@ -24,8 +25,8 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
     connect(&controller, &ShotController::shotTaken, this, &ScanController::record);
     connect(&controller, &ShotController::seriesEnded, this, &ScanController::seriesEnded);
     connect(&controller, &ShotController::measurementCheckingStarted, this, [this] {
-        if (!settings.csvFile.isEmpty() && !ended && !writeRepliesLine())
-            writeFailed();
+        if (!ended)
+            writeRepliesLine();
     });
     controller.setBootWait(settings.bootWaitMs);
     controller.setCancelCheck([this] { return pendingSignal() != 0; });
@@ -53,27 +54,49 @@ bool ScanController::prepare()
                 .arg(pngFileName(settings.pngFile), reason));
         return false;
     }
-    if (!settings.csvFile.isEmpty() && !csv.open(settings.csvFile)) {
-        status = OutputFailed;
-        say(csvFault());
+    if (!openOutputs())
         return false;
-    }
     QString traceError;
     if (!settings.traceFile.isEmpty() && !controller.traceTo(settings.traceFile, &traceError)) {
         status = OutputFailed;
         say(QStringLiteral("Nie mozna zapisac sladu %1").arg(traceError));
-        csv.discard();
+        discardOutputs();
         return false;
     }
     if (settings.demo && !startDemoBoard()) {
-        csv.discard();
+        discardOutputs();
         return false;
     }
     if (!openDevice(settings.demo ? demoBoard.portName() : settings.device)) {
-        csv.discard();
+        discardOutputs();
         return false;
     }
     return true;
+}
+
+bool ScanController::openOutputs()
+{
+    const std::pair<QString, CsvOutput *> asked[] = {{settings.csvFile, &csv},
+                                                     {settings.jsonFile, &json}};
+    for (const auto &[file, output] : asked) {
+        if (file.isEmpty())
+            continue;
+        if (!output->open(file)) {
+            status = OutputFailed;
+            say(outputFault(*output));
+            discardOutputs();
+            return false;
+        }
+        outputs.push_back(output);
+    }
+    return true;
+}
+
+void ScanController::discardOutputs()
+{
+    for (CsvOutput *output : outputs)
+        output->discard();
+    outputs.clear();
 }
 
 bool ScanController::startDemoBoard()
@@ -123,11 +146,13 @@ bool ScanController::openDevice(const QString &device)
     metadata.device = settings.demo ? demoDevice(device) : device;
     metadata.firmware = firmware.toString();
     metadata.started = RecordingWriter::formatStartTime(QDateTime::currentDateTime());
-    if (!settings.csvFile.isEmpty() && !csv.writeHeader(metadata)) {
-        status = csv.readerClosed() ? ReaderClosed : OutputFailed;
-        if (status == OutputFailed)
-            say(csvFault());
-        return false;
+    for (CsvOutput *output : outputs) {
+        if (!output->writeHeader(metadata, settings.asJson())) {
+            status = output->readerClosed() ? ReaderClosed : OutputFailed;
+            if (status == OutputFailed)
+                say(outputFault(*output));
+            return false;
+        }
     }
     return true;
 }
@@ -163,14 +188,14 @@ void ScanController::record(const Shot &shot)
         sinceFirstShot.start();
     if (shot.plottable() && picture)
         picture->addMeasurement(shot.left, shot.right);
-    if (!settings.csvFile.isEmpty()) {
-        RecordingRow row = shot.row;
-        row.timeMs = shotsDone == 1 ? 0 : sinceFirstShot.elapsed();
-        // Rows on the terminal that shows the progress line start on a line of their own.
-        if (settings.csvFile == QLatin1String("-"))
-            progress.clear();
-        if (!csv.writeRow(row)) {
-            writeFailed();
+    RecordingRow row = shot.row;
+    row.timeMs = shotsDone == 1 ? 0 : sinceFirstShot.elapsed();
+    // Rows on the terminal that shows the progress line start on a line of their own.
+    if (settings.csvFile == QLatin1String("-") || settings.jsonFile == QLatin1String("-"))
+        progress.clear();
+    for (CsvOutput *output : outputs) {
+        if (!output->writeRow(row)) {
+            writeFailed(*output);
             return;
         }
     }
@@ -213,8 +238,8 @@ void ScanController::end(int exitStatus, const QString &message)
     status = exitStatus;
     if (!message.isEmpty())
         say(message);
-    if (!settings.csvFile.isEmpty() && status != OutputFailed && !finishCsv()) {
-        say(csvFault());
+    if (!finishOutputs()) {
+        say(outputFault(*failedOutput));
         if (status == Complete || status == MissingReplies || status == ReaderClosed)
             status = OutputFailed;
     }
@@ -228,35 +253,46 @@ void ScanController::end(int exitStatus, const QString &message)
 }
 
 // As the window's recordings: "checked" from the shot that showed it, or
-// "unchecked" at the end.
-bool ScanController::writeRepliesLine()
+// "unchecked" at the end (finishOutputs()).
+void ScanController::writeRepliesLine()
 {
-    return csv.writeRepliesLine(controller.measurementRepliesChecked());
+    for (CsvOutput *output : outputs) {
+        if (!output->writeRepliesLine(true)) {
+            writeFailed(*output);
+            return;
+        }
+    }
 }
 
-// A recording with a hole in it is no recording: the earlier file stays. A
-// reader gone from the pipe is told nothing: it has what it wanted.
-void ScanController::writeFailed()
+// A recording with a hole in it is no recording: the earlier file stays, and
+// the other output keeps its rows. A reader gone from the pipe is told
+// nothing: it has what it wanted.
+void ScanController::writeFailed(CsvOutput &output)
 {
-    csv.discard();
-    if (csv.readerClosed())
+    output.discard();
+    outputs.erase(std::find(outputs.begin(), outputs.end(), &output));
+    if (output.readerClosed())
         end(ReaderClosed);
     else
-        end(OutputFailed, csvFault());
+        end(OutputFailed, outputFault(output));
 }
 
-// The replies line the recording ends with, unless its reader has gone, then
-// the rows put in place.
-bool ScanController::finishCsv()
+// The replies line the recording ends with, then the rows put in place.
+bool ScanController::finishOutputs()
 {
-    const bool lineWritten =
-        status == ReaderClosed || controller.measurementRepliesChecked() || writeRepliesLine();
-    return lineWritten && csv.finish();
+    const bool checked = controller.measurementRepliesChecked();
+    for (CsvOutput *output : outputs) {
+        if (!(checked || output->writeRepliesLine(false)) || !output->finish()) {
+            failedOutput = output;
+            return false;
+        }
+    }
+    return true;
 }
 
-QString ScanController::csvFault() const
+QString ScanController::outputFault(const CsvOutput &output)
 {
-    return QStringLiteral("Nie mozna zapisac pliku %1").arg(csv.errorString());
+    return QStringLiteral("Nie mozna zapisac pliku %1").arg(output.errorString());
 }
 
 void ScanController::say(const QString &message)

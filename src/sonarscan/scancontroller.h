@@ -14,6 +14,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ScanPicture;
 
@@ -58,12 +59,14 @@ private:
     void record(const Shot &shot);
     void seriesEnded(ShotController::SeriesEnd why);
     QString failedShots() const;
-    bool writeRepliesLine();
-    void writeFailed();
-    bool finishCsv();
+    bool openOutputs();
+    void discardOutputs();
+    void writeRepliesLine();
+    void writeFailed(CsvOutput &output);
+    bool finishOutputs();
     void end(int exitStatus, const QString &message = QString());
     void say(const QString &message);
-    QString csvFault() const;
+    static QString outputFault(const CsvOutput &output);
 
     ScanSettings settings;
     std::function<int()> pendingSignal = [] { return 0; };
@@ -71,6 +74,9 @@ private:
     BoardEmulator demoBoard;
     ShotController controller;
     CsvOutput csv;
+    CsvOutput json{CsvOutput::Format::JsonLines};
+    std::vector<CsvOutput *> outputs; // those asked for, CSV first
+    const CsvOutput *failedOutput = nullptr;
     std::unique_ptr<ScanPicture> picture;
     ProgressLine progress;
     QElapsedTimer sinceFirstShot;

@@ -64,6 +64,12 @@ void ScanOptions::addOptions()
          "urzadzenia i po Ctrl-C; przy bledzie zapisu PLIK zostaje nietkniety. Bez --csv i "
          "--png nagranie idzie na standardowe wyjscie, jak z --csv -.",
          "PLIK"},
+        {"json",
+         "Zapisuje strzaly jako JSON Lines, obiekt na wiersz, kazdy wyslany od razu; \"-\" to "
+         "standardowe wyjscie. Pierwszy wiersz: urzadzenie, firmware, start i ustawienia; potem "
+         "pola wiersza CSV o tych samych nazwach i jednostkach (puste jako null, note jako "
+         "lista). Plik tak jak przy --csv.",
+         "PLIK"},
         {"png",
          "Na koncu zapisuje obraz widoku jak \"Zapisz\" w oknie (bez .png w nazwie dopisuje "
          ".png). Folder PLIKU sprawdzany jest przed skanem. \"-\" jest odrzucany: obraz nie "
@@ -109,7 +115,7 @@ bool ScanOptions::parse(const QStringList &arguments)
         return refuse(
             QStringLiteral("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
     for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv",
-                             "png", "from", "upto", "frames", "boot-wait", "trace"}) {
+                             "json", "png", "from", "upto", "frames", "boot-wait", "trace"}) {
         if (parser.values(name).size() > 1)
             return refuse(QStringLiteral("--%1 podano wiecej niz raz").arg(name));
     }
@@ -162,6 +168,10 @@ bool ScanOptions::readOutputs()
 {
     if (parser.isSet("csv") && parser.value("csv").isEmpty())
         return refuse(QStringLiteral("--csv wymaga nazwy pliku albo -"));
+    if (parser.isSet("json") && parser.value("json").isEmpty())
+        return refuse(QStringLiteral("--json wymaga nazwy pliku albo -"));
+    if (parser.value("csv") == QLatin1String("-") && parser.value("json") == QLatin1String("-"))
+        return refuse(QStringLiteral("--csv - i --json - nie moga dzielic standardowego wyjscia"));
     if (parser.isSet("png") && parser.value("png").isEmpty())
         return refuse(QStringLiteral("--png wymaga nazwy pliku"));
     // An image is no stream to mix with the rows: "-" would name a file "-.png".
@@ -171,9 +181,10 @@ bool ScanOptions::readOutputs()
         return refuse(QStringLiteral("--trace wymaga nazwy pliku albo -"));
     values.traceFile = parser.value("trace");
     values.csvFile = parser.value("csv");
+    values.jsonFile = parser.value("json");
     values.pngFile = parser.value("png");
     // A scan that kept nothing would be for nothing.
-    if (!parser.isSet("csv") && !parser.isSet("png"))
+    if (!parser.isSet("csv") && !parser.isSet("png") && !parser.isSet("json"))
         values.csvFile = QStringLiteral("-");
     return true;
 }
@@ -182,7 +193,7 @@ bool ScanOptions::readOutputs()
 bool ScanOptions::readRecording()
 {
     for (const char *name : {"port", "demo", "scene", "sweep", "shots", "angle", "interval",
-                             "pings", "csv", "no-filter", "boot-wait", "trace"}) {
+                             "pings", "csv", "json", "no-filter", "boot-wait", "trace"}) {
         if (parser.isSet(name))
             return refuse(QStringLiteral("--from i --%1 wykluczaja sie").arg(name));
     }
@@ -195,6 +206,22 @@ bool ScanOptions::readRecording()
     values.fromFile = parser.value("from");
     values.framesDir = parser.value("frames");
     return readNumber("upto", 1, 100000000, &values.upto);
+}
+
+QJsonObject ScanSettings::asJson() const
+{
+    QJsonObject object{{QStringLiteral("width"), width},
+                       {QStringLiteral("interval_ms"), intervalMs},
+                       {QStringLiteral("pings"), pings},
+                       {QStringLiteral("filter"), filter},
+                       {QStringLiteral("boot_wait_ms"), bootWaitMs}};
+    if (sweep) {
+        object.insert(QStringLiteral("sweep"), true);
+    } else {
+        object.insert(QStringLiteral("shots"), shots);
+        object.insert(QStringLiteral("angle_deg"), angle);
+    }
+    return object;
 }
 
 // An option not given keeps the default already in *value.

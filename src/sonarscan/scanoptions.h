@@ -3,6 +3,7 @@
 #define SCANOPTIONS_H
 
 #include <QCommandLineParser>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ struct ScanSettings
     int pings = 1;         // measurements per shot, their median shown
     int bootWaitMs = 2500; // a board silent since the open is greeted again this long
     QString csvFile;       // "-": standard output; empty: no recording
+    QString jsonFile;      // --json: the shots as JSON Lines, "-": standard output
     QString pngFile;
     QString
         traceFile; // the line's trace, "-": standard error; empty: none       // empty: no image
@@ -30,6 +32,9 @@ struct ScanSettings
     QString fromFile;  // --from: a recording drawn instead of a scan
     int upto = 0;      // --upto: its shots drawn; 0: all
     QString framesDir; // --frames: a picture after every shot, in here
+
+    // What the scan was asked to do, as the first line of --json gives it.
+    QJsonObject asJson() const;
 
     // Shots the scan takes: a sweep of width w ends after 2 w steps.
     int totalShots() const { return sweep ? 2 * width + 1 : shots; }
