@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int Shots = 361;
 constexpr double FloorMs = Shots * 20.0;
+constexpr int EmptyRuns = 3;
 
 // Echoes spread over every servo angle, as a long session gathers them.
 void fillView(rysowanie *view, int count)
@@ -49,15 +51,22 @@ int main(int argc, char **argv)
     window.choosePort(board.portName());
 
     runSeries(window); // warm-up
-    window.widget->wyczysc();
-    const double empty = runSeries(window);
+    // The fastest of a few: the floor is what the window can reach, and a
+    // slower series measures the machine's other load.
+    double empty = 0;
+    for (int run = 0; run < EmptyRuns; ++run) {
+        window.widget->wyczysc();
+        const double ms = runSeries(window);
+        empty = run == 0 ? ms : std::min(empty, ms);
+    }
     window.widget->wyczysc();
     window.ograniczenie->setChecked(false); // keep every echo
     fillView(window.widget, 100000);
     const int stored = window.widget->storedPoints().size();
     const double full = runSeries(window);
 
-    report("180-degree series, empty view", empty, "floor 361 x 20 ms", empty / FloorMs, 1.05);
+    report("180-degree series, empty view, best of 3", empty, "floor 361 x 20 ms", empty / FloorMs,
+           1.03);
     char label[64];
     std::snprintf(label, sizeof label, "same, %d points stored", stored);
     report(label, full, "empty-view series", full / empty, 1.05);

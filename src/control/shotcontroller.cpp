@@ -315,13 +315,28 @@ void ShotController::paceNextShot()
     timer.start();
 }
 
+namespace {
+
+// A sleeping thread wakes a tenth of a millisecond late on a quiet machine and
+// several tenths on a busy one, 2 % of a shot's gap: the last stretch is
+// waited awake.
+void waitUntil(std::chrono::steady_clock::time_point due)
+{
+    constexpr std::chrono::microseconds awake(300);
+    std::this_thread::sleep_until(due - awake);
+    while (std::chrono::steady_clock::now() < due) {
+    }
+}
+
+} // namespace
+
 // Never inside a shot's exchange wait: that shot paces the next one itself.
 void ShotController::tick()
 {
     if (isExchanging())
         return;
     if (timer.timerType() == Qt::PreciseTimer)
-        std::this_thread::sleep_until(nextShot);
+        waitUntil(nextShot);
     nextShot = std::chrono::steady_clock::now() + interval;
     seriesShot();
 }
@@ -356,9 +371,9 @@ void ShotController::setInterval(int ms)
 }
 
 // The event loop wakes up to a millisecond late, a third of a second over a
-// sweep: a precise timer wakes a millisecond early and the rest is slept
-// exactly. The toolkit's coarse timer, as the window has always had it,
-// fires within 5 % of the interval either way.
+// sweep: a precise timer wakes a millisecond early and the rest is waited
+// exactly. The toolkit's coarse timer fires within 5 % of the interval
+// either way.
 void ShotController::setPrecisePacing(bool precise)
 {
     timer.setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);

@@ -131,7 +131,7 @@ public:
     void setSweepWidth(int width);
     int sweepWidth() const { return path.width(); }
     // The pause after a series shot's exchanges, 20 ms unless set; exactly
-    // that with precise pacing, within 5 % without, as the window has it.
+    // that with precise pacing, within 5 % without.
     void setInterval(int ms);
     void setPrecisePacing(bool precise);
     void setFilterSource(FilterSource source);

@@ -23,6 +23,9 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     // "Polacz" opens the named device before any choice.
     controller->setPortName(QStringLiteral("/dev/ttyUSB0"));
     controller->setResponsive(true);
+    // Each shot 20 ms after the previous one's exchanges, not up to a
+    // millisecond more as the event loop's coarse wake-up would have it.
+    controller->setPrecisePacing(true);
     // The test the view has just used, so that the row says what the view made of the shot.
     controller->setFilterSource([this] { return widget->currentDifferenceLimit() != 0; });
 
