@@ -5,6 +5,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core "$@")
+# The translations: Qt Linguist's tools and their CMake functions, and Qt's
+# own texts in Polish and English for the tests that run the programs so.
+packages+=(qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 # Checking the desktop entry and metainfo, and making the Debian package.
 packages+=(desktop-file-utils appstream dpkg-dev)
 # The board firmware (avr-gcc, avr-libc) and avrboard, which runs it in simavr.

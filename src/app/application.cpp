@@ -23,33 +23,31 @@
 Application::Application(QObject *parent)
     : QObject(parent),
       portOption(QStringLiteral("port"),
-                 QStringLiteral("Otwiera URZADZENIE po starcie, tak jak wybor z listy portow."),
-                 QStringLiteral("URZADZENIE")),
+                 tr("Otwiera URZADZENIE po starcie, tak jak wybor z listy portow."),
+                 tr("URZADZENIE")),
       demoOption(QStringLiteral("demo"),
-                 QStringLiteral("Uruchamia symulowana plytke z przykladowym pokojem i laczy sie "
-                                "z nia.")),
-      openOption(QStringLiteral("open"), QStringLiteral("Otwiera nagranie PLIK po starcie."),
-                 QStringLiteral("PLIK")),
+                 tr("Uruchamia symulowana plytke z przykladowym pokojem i laczy sie "
+                    "z nia.")),
+      openOption(QStringLiteral("open"), tr("Otwiera nagranie PLIK po starcie."), tr("PLIK")),
       recordingsOption(QStringLiteral("recordings"),
-                       QStringLiteral("Zapisuje nagrania w folderze FOLDER (domyslnie "
-                                      "Dokumenty/sonarpanel)."),
-                       QStringLiteral("FOLDER")),
-      noRecordOption(QStringLiteral("no-record"), QStringLiteral("Nie zapisuje nagran.")),
+                       tr("Zapisuje nagrania w folderze FOLDER (domyslnie "
+                          "Dokumenty/sonarpanel)."),
+                       tr("FOLDER")),
+      noRecordOption(QStringLiteral("no-record"), tr("Nie zapisuje nagran.")),
       bootWaitOption(QStringLiteral("boot-wait"),
-                     QStringLiteral("Plytke, ktora od otwarcia portu nie wyslala ani bajtu (jak "
-                                    "plytka resetowana przy otwarciu), pyta ponownie przez MS ms "
-                                    "od otwarcia, 0..60000 (domyslnie 2500); 0 to jedno "
-                                    "zapytanie."),
-                     QStringLiteral("MS")),
+                     tr("Plytke, ktora od otwarcia portu nie wyslala ani bajtu (jak "
+                        "plytka resetowana przy otwarciu), pyta ponownie przez MS ms "
+                        "od otwarcia, 0..60000 (domyslnie 2500); 0 to jedno "
+                        "zapytanie."),
+                     tr("MS")),
       traceOption(QStringLiteral("trace"),
-                  QStringLiteral("Zapisuje slad linii do PLIKU (\"-\" to stderr): wiersz na "
-                                 "kazda wyslana ramke i kazdy odebrany kawalek."),
-                  QStringLiteral("PLIK"))
+                  tr("Zapisuje slad linii do PLIKU (\"-\" to stderr): wiersz na "
+                     "kazda wyslana ramke i kazdy odebrany kawalek."),
+                  tr("PLIK"))
 {
     QCoreApplication::setApplicationName(QStringLiteral("sonarpanel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
-    parser.setApplicationDescription(
-        QStringLiteral("Obsluga skanujacego dalmierza ultradzwiekowego."));
+    parser.setApplicationDescription(tr("Obsluga skanujacego dalmierza ultradzwiekowego."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(portOption);
@@ -59,9 +57,8 @@ Application::Application(QObject *parent)
     parser.addOption(noRecordOption);
     parser.addOption(bootWaitOption);
     parser.addOption(traceOption);
-    parser.addPositionalArgument(QStringLiteral("PLIK"),
-                                 QStringLiteral("Istniejacy plik nagrania, jak --open PLIK."),
-                                 QStringLiteral("[PLIK]"));
+    parser.addPositionalArgument(tr("PLIK"), tr("Istniejacy plik nagrania, jak --open PLIK."),
+                                 tr("[PLIK]"));
 }
 
 Application::~Application()
@@ -106,7 +103,7 @@ bool Application::start(const QStringList &arguments)
     QString traceError;
     if (parser.isSet(traceOption) &&
         !mainWindow->shotController()->traceTo(parser.value(traceOption), &traceError))
-        return refuse(1, QStringLiteral("nie mozna zapisac sladu %1").arg(traceError));
+        return refuse(1, tr("nie mozna zapisac sladu %1").arg(traceError));
     setUpRecording();
     if (demoBoard)
         mainWindow->setDemoDevice(demoBoard->portName());
@@ -159,14 +156,14 @@ bool Application::readCommandLine(const QStringList &arguments)
     if (positional.size() == 1 && QFileInfo(positional.first()).isFile())
         recordings.prepend(positional.takeFirst());
     if (!positional.isEmpty())
-        return refuse(2, QStringLiteral("nieoczekiwany argument: %1").arg(positional.first()));
+        return refuse(2, tr("nieoczekiwany argument: %1").arg(positional.first()));
     const QStringList ports = parser.values(portOption);
     if (ports.size() > 1)
-        return refuse(2, QStringLiteral("--port podano wiecej niz raz"));
+        return refuse(2, tr("--port podano wiecej niz raz"));
     if (parser.isSet(portOption) && ports.first().isEmpty())
-        return refuse(2, QStringLiteral("--port wymaga nazwy urzadzenia"));
+        return refuse(2, tr("--port wymaga nazwy urzadzenia"));
     if (parser.isSet(portOption) && parser.isSet(demoOption))
-        return refuse(2, QStringLiteral("--port i --demo wykluczaja sie"));
+        return refuse(2, tr("--port i --demo wykluczaja sie"));
     if (parser.isSet(portOption))
         device = BoardLink::portNameFor(ports.first());
     const std::pair<QString, QStringList> named[] = {
@@ -175,23 +172,23 @@ bool Application::readCommandLine(const QStringList &arguments)
         {traceOption.names().first(), parser.values(traceOption)}};
     for (const auto &[name, values] : named) {
         if (values.size() > 1)
-            return refuse(2, QStringLiteral("--%1 podano wiecej niz raz").arg(name));
+            return refuse(2, tr("--%1 podano wiecej niz raz").arg(name));
         if (values.size() == 1 && values.first().isEmpty())
-            return refuse(2, QStringLiteral("--%1 wymaga nazwy").arg(name));
+            return refuse(2, tr("--%1 wymaga nazwy").arg(name));
     }
     const QStringList bootWaits = parser.values(bootWaitOption);
     if (bootWaits.size() > 1)
-        return refuse(2, QStringLiteral("--boot-wait podano wiecej niz raz"));
+        return refuse(2, tr("--boot-wait podano wiecej niz raz"));
     bool ok = true;
     if (parser.isSet(bootWaitOption))
         bootWaitMs = bootWaits.first().toInt(&ok);
     if (!ok || bootWaitMs < 0 || bootWaitMs > 60000)
-        return refuse(2, QStringLiteral("--boot-wait przyjmuje liczbe od 0 do 60000, nie \"%1\"")
+        return refuse(2, tr("--boot-wait przyjmuje liczbe od 0 do 60000, nie \"%1\"")
                              .arg(bootWaits.first().left(40)));
     // Told before any window, as the other faults of the command line are.
     WireTrace probe;
     if (parser.isSet(traceOption) && !probe.open(parser.value(traceOption)))
-        return refuse(1, QStringLiteral("nie mozna zapisac sladu %1").arg(probe.errorString()));
+        return refuse(1, tr("nie mozna zapisac sladu %1").arg(probe.errorString()));
     recording = recordings.value(0);
     recordingsFolder = parser.isSet(recordingsOption)
                            ? QFileInfo(parser.value(recordingsOption)).absoluteFilePath()
@@ -213,12 +210,12 @@ bool Application::startDemoBoard(QString *error)
     demoBoard = std::make_unique<BoardEmulator>();
     demoBoard->setScene(Scene::defaultRoom());
     if (!demoBoard->start()) {
-        *error = QStringLiteral("symulowana plytka: %1").arg(demoBoard->errorString());
+        *error = tr("symulowana plytka: %1").arg(demoBoard->errorString());
         demoBoard.reset();
         return false;
     }
     device = demoBoard->portName();
-    deviceDescription = QStringLiteral("Symulowana plytka (--demo)");
+    deviceDescription = tr("Symulowana plytka (--demo)");
     return true;
 }
 
@@ -231,7 +228,7 @@ void Application::chooseDemoBoard()
         return;
     }
     mainWindow->setDemoDevice(demoBoard->portName());
-    mainWindow->choosePort(demoBoard->portName(), QStringLiteral("Symulowana plytka (--demo)"));
+    mainWindow->choosePort(demoBoard->portName(), tr("Symulowana plytka (--demo)"));
 }
 
 // The device the last run used, chosen in the list but not opened: without

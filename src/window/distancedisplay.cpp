@@ -27,17 +27,20 @@ DistanceDisplay::DistanceDisplay(QProgressBar *leftBar, QLabel *leftLabel, QProg
 
 void DistanceDisplay::show(int lewy, int prawy)
 {
-    showRange(rightBar, rightLabel, prawy, "Prawy: %3.1f cm", "Prawy: poza zakresem!",
-              "Prawy: %1.2f m");
-    showRange(leftBar, leftLabel, lewy, "Lewy: %3.1f cm", "Lewy: poza zakresem!", "Lewy: %1.2f m");
+    showRange(rightBar, rightLabel, prawy, QT_TRANSLATE_NOOP("MainWindow", "Prawy: %3.1f cm"),
+              QT_TRANSLATE_NOOP("MainWindow", "Prawy: poza zakresem!"),
+              QT_TRANSLATE_NOOP("MainWindow", "Prawy: %1.2f m"));
+    showRange(leftBar, leftLabel, lewy, QT_TRANSLATE_NOOP("MainWindow", "Lewy: %3.1f cm"),
+              QT_TRANSLATE_NOOP("MainWindow", "Lewy: poza zakresem!"),
+              QT_TRANSLATE_NOOP("MainWindow", "Lewy: %1.2f m"));
 }
 
 void DistanceDisplay::clear()
 {
     rightBar->setValue(0);
-    rightLabel->setText(translated("Prawy"));
+    rightLabel->setText(translated(QT_TRANSLATE_NOOP("MainWindow", "Prawy")));
     leftBar->setValue(0);
-    leftLabel->setText(translated("Lewy"));
+    leftLabel->setText(translated(QT_TRANSLATE_NOOP("MainWindow", "Lewy")));
 }
 
 void DistanceDisplay::setStale(bool stale)

@@ -96,7 +96,7 @@ void MainWindowImpl::setDemoDevice(const QString &terminal)
 void MainWindowImpl::reportDemoFailure(const QString &reason)
 {
     log(reason);
-    showStatus(QStringLiteral("Nie mozna uruchomic symulowanej plytki"));
+    showStatus(tr("Nie mozna uruchomic symulowanej plytki"));
 }
 
 MainWindowImpl::ViewOptions MainWindowImpl::viewOptions() const
@@ -171,9 +171,8 @@ void MainWindowImpl::connectSignals()
     connect(controller, &ShotController::shotTaken, this, &MainWindowImpl::showShot);
     connect(controller, &ShotController::seriesProgress, progressBar, &QProgressBar::setValue);
     connect(controller, &ShotController::seriesEnded, this, &MainWindowImpl::handleSeriesEnd);
-    connect(controller, &ShotController::measurementCheckingStarted, this, [this] {
-        log(QStringLiteral("Plytka wypelnia odpowiedzi na pomiar: od teraz sa sprawdzane"));
-    });
+    connect(controller, &ShotController::measurementCheckingStarted, this,
+            [this] { log(tr("Plytka wypelnia odpowiedzi na pomiar: od teraz sa sprawdzane")); });
     connect(this, &MainWindowImpl::rysuj_sonar, readout, &StatusReadout::showServo);
     connect(actionWyczysc, &QAction::triggered, recorder(), &Recorder::end);
     connect(recorder(), &Recorder::failed, this, &MainWindowImpl::reportRecordingFailure);
@@ -203,8 +202,8 @@ void MainWindowImpl::ustawPort(QString nazwa)
     if (result.opened) {
         reportPortOpened();
     } else {
-        log(QStringLiteral("Nie mozna otworzyc portu"));
-        showStatus(QStringLiteral("Nie mozna otworzyc portu"));
+        log(tr("Nie mozna otworzyc portu"));
+        showStatus(tr("Nie mozna otworzyc portu"));
         explainOpenFailure(result);
     }
 }
@@ -217,7 +216,7 @@ void MainWindowImpl::openPort()
     if (result.opened) {
         reportPortOpened();
     } else {
-        showStatus(QStringLiteral("Nie mozna otworzyc portu"));
+        showStatus(tr("Nie mozna otworzyc portu"));
         explainOpenFailure(result);
     }
 }
@@ -231,8 +230,8 @@ void MainWindowImpl::explainOpenFailure(const BoardLink::OpenResult &result)
 // The controller has ended the recording, and the series with its own signal.
 void MainWindowImpl::handleDeviceLost()
 {
-    log(QStringLiteral("Urzadzenie odlaczone"));
-    showStatus(QStringLiteral("Urzadzenie odlaczone"));
+    log(tr("Urzadzenie odlaczone"));
+    showStatus(tr("Urzadzenie odlaczone"));
     // What the board last said is no longer live news.
     distanceDisplay->setStale(true);
     readout->greyServo();
@@ -240,15 +239,15 @@ void MainWindowImpl::handleDeviceLost()
 
 void MainWindowImpl::reportPortOpened()
 {
-    log(QStringLiteral("Port otwarty"));
-    showStatus(QStringLiteral("Port otwarty"));
+    log(tr("Port otwarty"));
+    showStatus(tr("Port otwarty"));
     openedDevice = controller->deviceFile();
     recorder()->setDevice(openedDevice == demoTerminal ? demoDevice(openedDevice) : openedDevice);
     // An opened recording stays in the title until the first live shot.
     if (!recordings->isOpen())
         showTitle(openedDevice);
     if (!inicjuj()) {
-        log(QStringLiteral("Podlacz urzadzenie"));
+        log(tr("Podlacz urzadzenie"));
         log(controller->failureReason());
     }
 }
@@ -259,10 +258,10 @@ void MainWindowImpl::closePort()
         return;
     controller->close();
     if (controller->isOpen()) {
-        showStatus(QStringLiteral("Nie mozna zamknac portu"));
+        showStatus(tr("Nie mozna zamknac portu"));
     } else {
-        log(QStringLiteral("Port zamkniety"));
-        showStatus(QStringLiteral("Port zamkniety"));
+        log(tr("Port zamkniety"));
+        showStatus(tr("Port zamkniety"));
     }
 }
 
@@ -296,8 +295,7 @@ bool MainWindowImpl::inicjuj()
     const QVersionNumber version = controller->initialise();
     if (version.isNull())
         return false;
-    log(QStringLiteral("Inicjacja powiodla sie, wersja oprogramowania: %1")
-            .arg(version.toString()));
+    log(tr("Inicjacja powiodla sie, wersja oprogramowania: %1").arg(version.toString()));
     return true;
 }
 
@@ -410,16 +408,16 @@ void MainWindowImpl::exportplikPNG()
 
 void MainWindowImpl::reportExportFailure(const QString &fileName)
 {
-    log(QStringLiteral("Nie mozna zapisac pliku %1").arg(fileName));
-    showStatus(QStringLiteral("Nie mozna zapisac pliku"));
+    log(tr("Nie mozna zapisac pliku %1").arg(fileName));
+    showStatus(tr("Nie mozna zapisac pliku"));
 }
 
 // --- Recordings ------------------------------------------------------------------
 
 void MainWindowImpl::reportRecordingFailure(const QString &reason)
 {
-    log(QStringLiteral("Nie mozna zapisac nagrania: %1").arg(reason));
-    showStatus(QStringLiteral("Nie mozna zapisac nagrania"));
+    log(tr("Nie mozna zapisac nagrania: %1").arg(reason));
+    showStatus(tr("Nie mozna zapisac nagrania"));
 }
 
 // Before any distances, the labels as they start.

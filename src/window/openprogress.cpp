@@ -17,10 +17,10 @@ int share(qint64 done, qint64 total, int steps)
 } // namespace
 
 OpenProgress::OpenProgress(QWidget *window)
-    : dialog(QStringLiteral("Otwieranie nagrania..."), QStringLiteral("Anuluj"), 0, Steps, window)
+    : dialog(tr("Otwieranie nagrania..."), tr("Anuluj"), 0, Steps, window)
 {
     dialog.setObjectName(QStringLiteral("openProgress"));
-    dialog.setWindowTitle(QStringLiteral("Otwieranie nagrania"));
+    dialog.setWindowTitle(tr("Otwieranie nagrania"));
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(500);
     dialog.setValue(0);
@@ -35,8 +35,9 @@ bool OpenProgress::reading(qint64 done, qint64 total)
 
 void OpenProgress::drawing(qsizetype done, qsizetype total)
 {
-    if (dialog.labelText() != QLatin1String("Rysowanie nagrania...")) {
-        dialog.setLabelText(QStringLiteral("Rysowanie nagrania..."));
+    const QString drawingText = tr("Rysowanie nagrania...");
+    if (dialog.labelText() != drawingText) {
+        dialog.setLabelText(drawingText);
         dialog.setCancelButton(nullptr);
     }
     dialog.setValue(ReadingSteps + share(done, total, Steps - ReadingSteps));

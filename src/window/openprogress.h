@@ -2,6 +2,7 @@
 #ifndef OPENPROGRESS_H
 #define OPENPROGRESS_H
 
+#include <QCoreApplication>
 #include <QProgressDialog>
 
 class QWidget;
@@ -12,6 +13,8 @@ class QWidget;
 // "Anuluj" while the file is read, before anything in the window changes.
 class OpenProgress
 {
+    Q_DECLARE_TR_FUNCTIONS(OpenProgress)
+
 public:
     explicit OpenProgress(QWidget *window);
 

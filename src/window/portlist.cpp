@@ -17,7 +17,7 @@ constexpr int DemoRole = Qt::UserRole + 2;
 
 QString orNone(const QString &text)
 {
-    return text.isEmpty() ? QStringLiteral("brak") : text;
+    return text.isEmpty() ? PortList::tr("brak") : text;
 }
 
 } // namespace
@@ -28,8 +28,7 @@ PortList::PortList(QComboBox *comboBox, Lister portLister)
 {
     list->addItem(demoText());
     list->setItemData(list->count() - 1, true, DemoRole);
-    list->setItemData(list->count() - 1,
-                      QStringLiteral("Symulowana plytka z przykladowym pokojem, jak --demo"),
+    list->setItemData(list->count() - 1, tr("Symulowana plytka z przykladowym pokojem, jak --demo"),
                       Qt::ToolTipRole);
     list->installEventFilter(this);
     refresh();
@@ -37,7 +36,7 @@ PortList::PortList(QComboBox *comboBox, Lister portLister)
 
 QString PortList::demoText()
 {
-    return QStringLiteral("demo (symulowana plytka)");
+    return tr("demo (symulowana plytka)");
 }
 
 bool PortList::isDemo(int index) const
@@ -71,7 +70,7 @@ QList<SystemPort> PortList::availablePorts()
 
 QString PortList::describe(const SystemPort &port)
 {
-    return QStringLiteral("Opis: %1\nProducent: %2\nNumer seryjny: %3")
+    return tr("Opis: %1\nProducent: %2\nNumer seryjny: %3")
         .arg(orNone(port.description), orNone(port.manufacturer), orNone(port.serialNumber));
 }
 

@@ -74,8 +74,7 @@ Recorder *RecordingActions::recorder() const
 void RecordingActions::askToOpen()
 {
     const QString fileName =
-        openFileDialog(window, QStringLiteral("Otworz nagranie"), recorder()->folder(),
-                       QStringLiteral("Nagrania (*.csv)"));
+        openFileDialog(window, tr("Otworz nagranie"), recorder()->folder(), tr("Nagrania (*.csv)"));
     if (!fileName.isEmpty())
         open(fileName);
 }
@@ -89,11 +88,11 @@ bool RecordingActions::open(const QString &fileName)
     };
     if (!reader.read(fileName, reading)) {
         if (reader.wasStopped()) {
-            emit statusMessage(QStringLiteral("Otwieranie nagrania przerwane"));
+            emit statusMessage(tr("Otwieranie nagrania przerwane"));
             return false;
         }
         emit message(reader.errorMessage(fileName));
-        emit statusMessage(QStringLiteral("Nie mozna otworzyc nagrania"));
+        emit statusMessage(tr("Nie mozna otworzyc nagrania"));
         return false;
     }
     // Opened during an exchange, it is shown once that is over: the shot under
@@ -150,12 +149,11 @@ void RecordingActions::saveAs()
 {
     const QString source = recordingToSave();
     if (source.isEmpty()) {
-        emit statusMessage(QStringLiteral("Nie ma jeszcze pomiarow"));
+        emit statusMessage(tr("Nie ma jeszcze pomiarow"));
         return;
     }
-    QString target =
-        askSaveFileName(QStringLiteral("Zapisz nagranie jako"), QFileInfo(source).fileName(),
-                        QStringLiteral("Nagrania (*.csv)"));
+    QString target = askSaveFileName(tr("Zapisz nagranie jako"), QFileInfo(source).fileName(),
+                                     tr("Nagrania (*.csv)"));
     if (target.isEmpty())
         return;
     // As the image gets its .png; a pipe or a device chosen is written as it is.
@@ -164,8 +162,8 @@ void RecordingActions::saveAs()
         target += QLatin1String(".csv");
     QString reason;
     if (!copyFile(source, target, &reason)) {
-        emit message(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(target, reason));
-        emit statusMessage(QStringLiteral("Nie mozna zapisac pliku"));
+        emit message(tr("Nie mozna zapisac pliku %1: %2").arg(target, reason));
+        emit statusMessage(tr("Nie mozna zapisac pliku"));
     }
 }
 
@@ -196,7 +194,7 @@ void RecordingActions::showFolder()
 {
     const QString folder = recorder()->folder();
     if (!QDir().mkpath(folder) || !urlOpener(QUrl::fromLocalFile(folder))) {
-        emit message(QStringLiteral("Nie mozna otworzyc folderu %1").arg(folder));
-        emit statusMessage(QStringLiteral("Nie mozna otworzyc folderu nagran"));
+        emit message(tr("Nie mozna otworzyc folderu %1").arg(folder));
+        emit statusMessage(tr("Nie mozna otworzyc folderu nagran"));
     }
 }

@@ -29,22 +29,22 @@ ReplayBar::ReplayBar(ReplayTimeline *replayTimeline, QWidget *replacedWidget)
     layout->setSpacing(2);
 
     first = addButton(QStyle::SP_MediaSkipBackward, QStringLiteral("replayFirst"),
-                      QStringLiteral("Pierwszy strzal (Home)"));
+                      tr("Pierwszy strzal (Home)"));
     back = addButton(QStyle::SP_MediaSeekBackward, QStringLiteral("replayBack"),
-                     QStringLiteral("Poprzedni strzal (strzalka w lewo)"));
+                     tr("Poprzedni strzal (strzalka w lewo)"));
     play = addButton(QStyle::SP_MediaPlay, QStringLiteral("replayPlay"), QString());
     forward = addButton(QStyle::SP_MediaSeekForward, QStringLiteral("replayForward"),
-                        QStringLiteral("Nastepny strzal (strzalka w prawo)"));
+                        tr("Nastepny strzal (strzalka w prawo)"));
     last = addButton(QStyle::SP_MediaSkipForward, QStringLiteral("replayLast"),
-                     QStringLiteral("Ostatni strzal (End)"));
+                     tr("Ostatni strzal (End)"));
 
     speed = new QComboBox(this);
     speed->setObjectName(QStringLiteral("replaySpeed"));
-    speed->setToolTip(QStringLiteral("Predkosc odtwarzania"));
+    speed->setToolTip(tr("Predkosc odtwarzania"));
     speed->addItem(QStringLiteral("1x"), ReplayTimeline::Real);
     speed->addItem(QStringLiteral("4x"), ReplayTimeline::Times4);
     speed->addItem(QStringLiteral("16x"), ReplayTimeline::Times16);
-    speed->addItem(QStringLiteral("najszybciej"), ReplayTimeline::Fastest);
+    speed->addItem(tr("najszybciej"), ReplayTimeline::Fastest);
     speed->installEventFilter(this);
     layout->addWidget(speed);
 
@@ -60,7 +60,7 @@ ReplayBar::ReplayBar(ReplayTimeline *replayTimeline, QWidget *replacedWidget)
     pause->setObjectName(QStringLiteral("replayPause"));
     layout->addWidget(pause);
     close = addButton(QStyle::SP_DialogCloseButton, QStringLiteral("replayClose"),
-                      QStringLiteral("Zamknij nagranie"));
+                      tr("Zamknij nagranie"));
 
     QRect strip = replaced->geometry();
     strip.adjust(0, (strip.height() - BarHeight) / 2, 0, 0);
@@ -129,7 +129,7 @@ void ReplayBar::showShot()
 void ReplayBar::showPlaying(bool playing)
 {
     play->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    play->setToolTip(playing ? QStringLiteral("Wstrzymaj") : QStringLiteral("Odtworz"));
+    play->setToolTip(playing ? tr("Wstrzymaj") : tr("Odtworz"));
 }
 
 // Wherever the focus is in the bar, the arrows step and Home and End jump,

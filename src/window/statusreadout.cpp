@@ -31,24 +31,22 @@ void StatusReadout::followSeries(QAbstractButton *button, QProgressBar *bar)
 
 QString StatusReadout::servoText(int angle)
 {
-    return QStringLiteral("Serwo: %1\u00b0").arg(angle);
+    return tr("Serwo: %1\u00b0").arg(angle);
 }
 
 QString StatusReadout::seriesText(int step, int steps, qint64 elapsedMs, int pings)
 {
     const int percent = steps > 0 ? int(qint64(step) * 100 / steps) : 0;
-    QString text = QStringLiteral("Seria: %1 %").arg(percent);
+    QString text = tr("Seria: %1 %").arg(percent);
     if (step > 0) {
         const qint64 leftMs = elapsedMs * qMax(steps - step, 0) / step;
-        text += QStringLiteral(", zostalo %1 s").arg((leftMs + 999) / 1000);
+        text += tr(", zostalo %1 s").arg((leftMs + 999) / 1000);
     }
     if (pings > 1) {
         // 2..4 "pomiary", as 22..24, but 12..14 and the rest "pomiarow".
         const bool few =
             pings % 10 >= 2 && pings % 10 <= 4 && (pings % 100 < 12 || pings % 100 > 14);
-        text += QStringLiteral(" (%1 %2 na krok)")
-                    .arg(pings)
-                    .arg(few ? QStringLiteral("pomiary") : QStringLiteral("pomiarow"));
+        text += tr(" (%1 %2 na krok)").arg(pings).arg(few ? tr("pomiary") : tr("pomiarow"));
     }
     return text;
 }

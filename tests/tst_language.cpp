@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include <QProcess>
+#include <QTest>
+
+// The language a program speaks, chosen by the locale of the shell that starts it.
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choice_data();
+    void choice();
+};
+
+namespace {
+
+// A run of program with the locale variables set as given ("" unsets).
+QString run(const QString &program, const QStringList &arguments, const QString &lcAll,
+            const QString &lang, const QString &language, const QString &lcMessages = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const std::pair<const char *, QString> variables[] = {
+        {"LC_ALL", lcAll}, {"LANG", lang}, {"LANGUAGE", language}, {"LC_MESSAGES", lcMessages}};
+    for (const auto &[name, value] : variables) {
+        if (value.isEmpty())
+            env.remove(name);
+        else
+            env.insert(name, value);
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return QStringLiteral("(did not finish)");
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+} // namespace
+
+enum class Spoken { Original, English, Polish };
+Q_DECLARE_METATYPE(Spoken)
+
+void TestLanguage::choice_data()
+{
+    QTest::addColumn<QString>("lcAll");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lcMessages");
+    QTest::addColumn<Spoken>("spoken");
+
+    QTest::newRow("C") << ""
+                       << "C"
+                       << ""
+                       << "" << Spoken::Original;
+    QTest::newRow("POSIX") << ""
+                           << "POSIX"
+                           << ""
+                           << "" << Spoken::Original;
+    QTest::newRow("C.UTF-8") << ""
+                             << "C.UTF-8"
+                             << ""
+                             << "" << Spoken::Original;
+    QTest::newRow("nothing set") << ""
+                                 << ""
+                                 << ""
+                                 << "" << Spoken::Original;
+    // As gettext: LANGUAGE does not lift the C locale.
+    QTest::newRow("C, LANGUAGE=en") << ""
+                                    << "C"
+                                    << "en"
+                                    << "" << Spoken::Original;
+    QTest::newRow("LC_ALL=C over LANG") << "C"
+                                        << "en_US.UTF-8"
+                                        << ""
+                                        << "" << Spoken::Original;
+    QTest::newRow("en_US") << ""
+                           << "en_US.UTF-8"
+                           << ""
+                           << "" << Spoken::English;
+    QTest::newRow("en_GB") << ""
+                           << "en_GB.UTF-8"
+                           << ""
+                           << "" << Spoken::English;
+    QTest::newRow("de_DE") << ""
+                           << "de_DE.UTF-8"
+                           << ""
+                           << "" << Spoken::English;
+    QTest::newRow("ja_JP") << ""
+                           << "ja_JP.UTF-8"
+                           << ""
+                           << "" << Spoken::English;
+    QTest::newRow("pl_PL") << ""
+                           << "pl_PL.UTF-8"
+                           << ""
+                           << "" << Spoken::Polish;
+    QTest::newRow("pl_PL without encoding") << ""
+                                            << "pl_PL"
+                                            << ""
+                                            << "" << Spoken::Polish;
+    QTest::newRow("LC_ALL=pl over LANG") << "pl_PL.UTF-8"
+                                         << "en_US.UTF-8"
+                                         << ""
+                                         << "" << Spoken::Polish;
+    QTest::newRow("LC_MESSAGES=pl") << ""
+                                    << "en_US.UTF-8"
+                                    << ""
+                                    << "pl_PL.UTF-8" << Spoken::Polish;
+    QTest::newRow("LANGUAGE=pl over en_US") << ""
+                                            << "en_US.UTF-8"
+                                            << "pl"
+                                            << "" << Spoken::Polish;
+    QTest::newRow("LANGUAGE=en over pl_PL") << ""
+                                            << "pl_PL.UTF-8"
+                                            << "en"
+                                            << "" << Spoken::English;
+    // The first of the languages there are texts in wins.
+    QTest::newRow("LANGUAGE=de:pl:en") << ""
+                                       << "de_DE.UTF-8"
+                                       << "de:pl:en"
+                                       << "" << Spoken::Polish;
+    QTest::newRow("LANGUAGE=fr:de") << ""
+                                    << "pl_PL.UTF-8"
+                                    << "fr:de"
+                                    << "" << Spoken::English;
+}
+
+// --help shows both the program's texts and Qt's own ("Usage:"), so one
+// language per run is seen in one look.
+void TestLanguage::choice()
+{
+    QFETCH(QString, lcAll);
+    QFETCH(QString, lang);
+    QFETCH(QString, language);
+    QFETCH(QString, lcMessages);
+    QFETCH(Spoken, spoken);
+
+    const QString help =
+        run(QStringLiteral(SONARPANEL), {"--help"}, lcAll, lang, language, lcMessages);
+    switch (spoken) {
+    case Spoken::Original:
+        QVERIFY2(help.startsWith("Usage: ") && help.contains("[options] [PLIK]\n") &&
+                     help.contains("Obsluga skanujacego dalmierza"),
+                 qPrintable(help));
+        break;
+    case Spoken::English:
+        QVERIFY2(help.startsWith("Usage: ") && help.contains("[options] [FILE]\n") &&
+                     help.contains("Operates a scanning ultrasonic range finder.") &&
+                     help.contains("--port <DEVICE>"),
+                 qPrintable(help));
+        break;
+    case Spoken::Polish:
+        QVERIFY2(help.startsWith(QString::fromUtf8("Sposób użycia: ")) &&
+                     help.contains("[opcje] [PLIK]\n") &&
+                     help.contains("Obsluga skanujacego dalmierza"),
+                 qPrintable(help));
+        break;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLanguage)
+#include "tst_language.moc"
