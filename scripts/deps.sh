@@ -16,6 +16,8 @@ packages+=(gcc-avr binutils-avr avr-libc simavr libsimavr-dev libelf-dev pkgconf
 packages+=(mosquitto mosquitto-clients)
 # Checking the package, the manual pages and the bash completions.
 packages+=(lintian man-db groff-base bash-completion)
+# Holding one program up at a chosen system call, to make a race happen in a test.
+packages+=(strace)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -139,6 +139,7 @@ private slots:
     void trace();
     void portAccess_data();
     void portAccess();
+    void staleLockClearedOnce();
     void bootWait_data();
     void bootWait();
     void csvInPlace_data();
@@ -480,37 +481,94 @@ void tst_Sonarscan::trace()
              qPrintable(trace));
 }
 
-enum class Access { HeldByAnother, DeadHolder, KilledWhileClearing, Refused };
+enum class Access { HeldByAnother, InLockFolder, Refused };
 Q_DECLARE_METATYPE(Access)
+
+namespace {
+
+// Shell words writing a lock of the toolkit's kind, naming a process, the
+// program and a host, as the device's lock file ("@" in `locks` below).
+QString lockFile(const QString &pid, const QString &host)
+{
+    return "printf '" + pid + "\\nsonarscan\\n%s\\n' " + host + " > @";
+}
+
+const QString ThisHost = QStringLiteral("\"$(cat /proc/sys/kernel/hostname)\"");
+
+} // namespace
 
 void tst_Sonarscan::portAccess_data()
 {
     QTest::addColumn<Access>("access");
+    QTest::addColumn<QString>("locks"); // shell commands in the scan's own lock folder
+    QTest::addColumn<QString>("runAs"); // a user other than root, with the device open to all
     QTest::addColumn<QString>("group"); // the device's, for Refused
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("reason"); // "@" the device, "#" the holder's PID
 
-    QTest::newRow("held by another scan") << Access::HeldByAnother << QString() << 1
-                                          << "Powod: @ jest uzywane przez inny program (PID #)";
+    const QString busy = QStringLiteral("Powod: @ jest uzywane przez inny program");
+    const QString dead = lockFile("999999999", ThisHost);
+    QTest::newRow("held by another scan")
+        << Access::HeldByAnother << QString() << QString() << QString() << 1 << busy + " (PID #)";
     QTest::newRow("lock of a process that is gone")
-        << Access::DeadHolder << QString() << 0 << QString();
+        << Access::InLockFolder << dead << QString() << QString() << 0 << QString();
+    // Newer than the toolkit's 30 s for a lock it cannot read.
     QTest::newRow("empty removal lock of a killed client")
-        << Access::KilledWhileClearing << QString() << 0 << QString();
+        << Access::InLockFolder << dead + " && : > @.rmlock && touch -d '5 seconds ago' @.rmlock"
+        << QString() << QString() << 0 << QString();
+    QTest::newRow("removal lock still being written")
+        << Access::InLockFolder << dead + " && : > @.rmlock" << QString() << QString() << 1 << busy;
+    QTest::newRow("lock of another host")
+        << Access::InLockFolder << lockFile("999999999", "other.example") << QString() << QString()
+        << 1 << busy;
+    // A process that this user may not signal is running all the same.
+    QTest::newRow("lock of another user's process")
+        << Access::InLockFolder << lockFile("1", ThisHost) << "nobody" << QString() << 1
+        << busy + " (PID 1)";
     QTest::newRow("refused, group dialout")
-        << Access::Refused << "dialout" << 1
+        << Access::Refused << QString() << "nobody"
+        << "dialout" << 1
         << "Powod: @: Permission denied\nsonarscan: Dodaj uzytkownika do grupy dialout (sudo "
            "usermod -aG dialout $USER) i zaloguj sie ponownie";
-    QTest::newRow("refused, group root")
-        << Access::Refused << "root" << 1 << "Powod: @: Permission denied";
+    QTest::newRow("refused, group root") << Access::Refused << QString() << "nobody"
+                                         << "root" << 1 << "Powod: @: Permission denied";
 }
 
+namespace {
+
+// The lock file's name for a device, as the serial port library makes it.
+QString lockName(const QString &device)
+{
+    return "LCK.." + device.mid(5).replace('/', '_');
+}
+
+// `program` with `arguments` in a lock folder of its own (a tmpfs on
+// /run/lock in a mount namespace, open to every user as the machine's is),
+// after the shell commands `locks` ran there, as `user` when one is named: a
+// lock that another test's killed child left in the machine's folder plays
+// no part.
+QStringList inOwnLockFolder(const QString &locks, const QString &user, const QString &program,
+                            const QStringList &arguments)
+{
+    QString script = QStringLiteral("mount -t tmpfs -o mode=1777 tmpfs /run/lock && cd /run/lock");
+    if (!locks.isEmpty())
+        script += " && " + locks;
+    script += user.isEmpty() ? QStringLiteral(" && exec \"$0\" \"$@\"")
+                             : " && exec setpriv --reuid=" + user +
+                                   " --regid=nogroup --clear-groups \"$0\" \"$@\"";
+    return QStringList{"-m", "sh", "-c", script, program} + arguments;
+}
+
+} // namespace
+
 // A busy device is not a permission problem, a dead program's lock is no
-// obstacle, and group advice is given only where a group would help. The
-// locks are made in a lock folder of the scan's own (a tmpfs in a mount
-// namespace), the refusal by running the scan as nobody there.
+// obstacle and a live one's is never taken, and group advice is given only
+// where a group would help. The refusal is made by running the scan as nobody.
 void tst_Sonarscan::portAccess()
 {
     QFETCH(Access, access);
+    QFETCH(QString, locks);
+    QFETCH(QString, runAs);
     QFETCH(QString, group);
     QFETCH(int, code);
     QFETCH(QString, reason);
@@ -527,41 +585,19 @@ void tst_Sonarscan::portAccess()
         holder.reset(startScan(scanArguments + QStringList{"--boot-wait", "20000"}, nullptr));
         QVERIFY(board.waitForRequests(1, 10000));
     }
-    if (access == Access::Refused) {
+    if (!runAs.isEmpty()) {
         const QByteArray path = QFile::encodeName(device);
-        const struct group *entry = ::getgrnam(group.toLatin1().constData());
-        QVERIFY(entry);
-        QCOMPARE(::chown(path.constData(), 0, entry->gr_gid), 0);
-        QCOMPARE(::chmod(path.constData(), 0660), 0);
+        const struct group *entry =
+            group.isEmpty() ? nullptr : ::getgrnam(group.toLatin1().constData());
+        QVERIFY(group.isEmpty() || entry);
+        QCOMPARE(::chown(path.constData(), 0, entry ? entry->gr_gid : 0), 0);
+        QCOMPARE(::chmod(path.constData(), group.isEmpty() ? 0666 : 0660), 0);
     }
-    const QString lock = "LCK.." + device.mid(5).replace('/', '_');
-    const QString deadLock = "printf '999999999\\nsonarscan\\n%s\\n' "
-                             "\"$(cat /proc/sys/kernel/hostname)\" > " +
-                             lock;
     QString program = QStringLiteral(SONARSCAN);
     QStringList arguments = scanArguments;
-    if (access == Access::DeadHolder || access == Access::KilledWhileClearing) {
-        // Newer than the toolkit's 30 s for a lock it cannot read.
-        const QString rmlock =
-            access == Access::KilledWhileClearing
-                ? " && : > " + lock + ".rmlock && touch -d '5 seconds ago' " + lock + ".rmlock"
-                : QString();
-        arguments = QStringList{"-m", "sh", "-c",
-                                "mount -t tmpfs tmpfs /run/lock && cd /run/lock && " + deadLock +
-                                    rmlock + " && exec \"$0\" \"$@\"",
-                                program} +
-                    scanArguments;
-        program = "unshare";
-    }
-    if (access == Access::Refused) {
-        // A lock folder of its own here too: a lock that another test's killed
-        // child left in the machine's folder belongs to root, which nobody may
-        // not take over.
-        arguments = QStringList{"-m", "sh", "-c",
-                                "mount -t tmpfs -o mode=1777 tmpfs /run/lock && exec setpriv "
-                                "--reuid=nobody --regid=nogroup --clear-groups \"$0\" \"$@\"",
-                                program} +
-                    scanArguments;
+    if (access != Access::HeldByAnother) {
+        arguments = inOwnLockFolder(QString(locks).replace('@', lockName(device)), runAs, program,
+                                    scanArguments);
         program = "unshare";
     }
     QElapsedTimer timer;
@@ -575,7 +611,7 @@ void tst_Sonarscan::portAccess()
         ::kill(pid_t(holderPid), SIGTERM);
         QVERIFY(holder->waitForFinished(5000));
     }
-    QCOMPARE(process.exitCode(), code);
+    QVERIFY2(process.exitCode() == code, qPrintable(err));
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     if (code == 0)
         return;
@@ -583,6 +619,45 @@ void tst_Sonarscan::portAccess()
     reason.replace('#', QString::number(holderPid));
     QVERIFY2(err.endsWith("sonarscan: " + reason + "\n"), qPrintable(err));
     QVERIFY2(group == "dialout" || !err.contains("Dodaj"), qPrintable(err));
+}
+
+// Two scans clear a dead program's lock at once, the first held up by strace
+// just as it removes the lock, the second started then: one scan gets the
+// device and the other is told that it is busy. Removing the lock without the
+// removal lock, the first would delete the one the second had just taken, and
+// both would hold the device.
+void tst_Sonarscan::staleLockClearedOnce()
+{
+    BoardEmulator board;
+    board.setScene(Scene::defaultRoom());
+    QVERIFY(board.start());
+    const QString device = board.portName();
+    const QString lock = lockName(device);
+    const QString scan = QStringLiteral(SONARSCAN) + " --port " + device +
+                         " --shots 20 --interval 20 --quiet --csv /dev/null";
+    // The held scan's first removal of the lock file waits 1.5 s as it starts.
+    const QString script =
+        "mount -t tmpfs -o mode=1777 tmpfs /run/lock && cd /run/lock || exit 9; " +
+        lockFile("999999999", ThisHost).replace('@', lock) +
+        "; strace -qq -o held.txt -P /run/lock/" + lock + " -P /var/lock/" + lock +
+        " -e trace=unlink,unlinkat -e inject=unlink,unlinkat:delay_enter=1500000:when=1 " + scan +
+        " 2> held.err & i=0; until grep -q unlink held.txt 2>/dev/null; do i=$((i+1)); "
+        "[ $i -lt 1000 ] || exit 9; sleep 0.01; done; " +
+        scan +
+        " 2> second.err; second=$?; wait $!; held=$?; "
+        "echo \"$held $second\"; cat held.err second.err";
+    QProcess process;
+    process.start("unshare", {"-m", "sh", "-c", script});
+    QVERIFY(process.waitForFinished(30000));
+    const QStringList out =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString all = out.join('\n') + QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == 0 && !out.isEmpty(), qPrintable(all));
+    const QStringList codes = out.first().split(' ');
+    QVERIFY2(codes.count("0") == 1 && codes.count("1") == 1, qPrintable(all));
+    QVERIFY2(out.contains("sonarscan: Powod: " + device + " jest uzywane przez inny program"),
+             qPrintable(all));
+    QVERIFY2(!all.contains("odlaczone"), qPrintable(all));
 }
 
 void tst_Sonarscan::bootWait_data()

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -54,6 +55,40 @@ bool oldEnough(const QString &path)
     return modified.isValid() && modified.msecsTo(QDateTime::currentDateTime()) > WritingMs;
 }
 
+// Left by a program that is gone: a lock naming a process no longer running
+// here, or a file still empty long after it was made.
+bool isStale(const QString &path)
+{
+    const LockInfo info = readLock(path);
+    if (!info.exists)
+        return false;
+    if (info.empty)
+        return oldEnough(path);
+    // A process number means nothing on another host sharing the folder.
+    const bool here = info.host.isEmpty() || info.host == QSysInfo::machineHostName();
+    return here && info.pid > 0 && !running(info.pid);
+}
+
+// As QLockFile removes a stale lock: only while holding its removal lock
+// (path.rmlock), and looking again once that is held. Every remover holding
+// it, a lock that another program has made in the stale one's place between
+// the look and the removal cannot be there to be removed. A removal lock left
+// by a program killed while it cleared is cleared the same way, one level up.
+void removeStale(const QString &path, int levelsUp)
+{
+    if (path.isEmpty() || !isStale(path))
+        return;
+    const QString removalLock = path + QLatin1String(".rmlock");
+    if (levelsUp > 0)
+        removeStale(removalLock, levelsUp - 1);
+    QLockFile guard(removalLock);
+    // Stale only as isStale() has it: never for its age alone, as a program
+    // held up while it clears still holds it.
+    guard.setStaleLockTime(0);
+    if (guard.tryLock(0) && isStale(path))
+        QFile::remove(path);
+}
+
 } // namespace
 
 QString PortLock::fileFor(const QString &device)
@@ -78,18 +113,7 @@ qint64 PortLock::holder(const QString &device)
 
 void PortLock::clearStale(const QString &device)
 {
-    const QString lock = fileFor(device);
-    if (lock.isEmpty())
-        return;
-    for (const QString &path : {lock + QLatin1String(".rmlock"), lock}) {
-        const LockInfo info = readLock(path);
-        if (!info.exists)
-            continue;
-        // A process number means nothing on another host sharing the folder.
-        const bool here = info.host.isEmpty() || info.host == QSysInfo::machineHostName();
-        const bool stale =
-            info.empty ? oldEnough(path) : here && info.pid > 0 && !running(info.pid);
-        if (stale)
-            QFile::remove(path);
-    }
+    // The removal lock's own removal lock is the last level: a program killed
+    // while clearing leaves one empty file behind, not a chain of them.
+    removeStale(fileFor(device), 1);
 }

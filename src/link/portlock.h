@@ -15,7 +15,8 @@ QString fileFor(const QString &device);
 // The process named by the device's lock file, when it is running; 0 otherwise.
 qint64 holder(const QString &device);
 // Removes what a killed program left: a lock file naming a process that is
-// gone, and an empty removal lock of one killed while it cleared a lock.
+// gone, and an empty removal lock of one killed while it cleared a lock. Safe
+// beside other programs clearing or taking the same lock, QLockFile's among them.
 void clearStale(const QString &device);
 
 } // namespace PortLock
