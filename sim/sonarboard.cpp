@@ -2,6 +2,7 @@
 // sonarboard: the emulated sonar controller board as a program of its own, so
 // that sonarpanel can be tried and set up without hardware.
 
+#include "boardcommandline.h"
 #include "boardemulator.h"
 #include "devicelink.h"
 #include "protocol.h"
@@ -260,11 +261,12 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     addOptions(parser);
-    parser.process(app);
+    if (!boardcommandline::parse(parser))
+        return boardcommandline::UsageError;
     if (!parser.positionalArguments().isEmpty()) {
         say(stderr, QStringLiteral("unexpected argument %1; see --help")
                         .arg(Scene::quoted(parser.positionalArguments().first())));
-        return 1;
+        return boardcommandline::UsageError;
     }
 
     // Declared first, so that it outlives the board writing into it.
@@ -273,7 +275,11 @@ int main(int argc, char *argv[])
     QString error;
     if (!readFirmware(parser.value("firmware"), board, &error) ||
         !readFault(parser, board, &error) || !readBoard(parser, board, &error) ||
-        !readScene(parser, board, &error) || !openTrace(parser, board, trace, &error)) {
+        !readScene(parser, board, &error)) {
+        say(stderr, error);
+        return boardcommandline::UsageError;
+    }
+    if (!openTrace(parser, board, trace, &error)) {
         say(stderr, error);
         return 1;
     }

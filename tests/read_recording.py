@@ -19,13 +19,15 @@ with tempfile.TemporaryDirectory() as folder:
     columns = ["time_ms", "angle_deg", "left_raw", "right_raw", "left_mm", "right_mm",
                "filter", "plotted", "x_mm", "y_mm", "note"]
 
-    frame = pandas.read_csv(path, comment="#")
+    # Without the dtype, a file of empty notes gives a float column that has no .str.
+    frame = pandas.read_csv(path, comment="#", dtype={"note": str})
     assert list(frame.columns) == columns, list(frame.columns)
     assert len(frame) == 81, len(frame)
     assert frame["angle_deg"].iloc[0] == 90 and frame["time_ms"].iloc[0] == 0
     assert frame["left_mm"].dtype == float and frame["y_mm"].dtype == float
     assert abs(frame["y_mm"].iloc[0] - 1198.5) < 1e-9, frame["y_mm"].iloc[0]
     assert frame["note"].isna().all()
+    assert not frame["note"].str.contains("no reply", na=False).any()
 
     # genfromtxt takes its names from the first line, comment or not.
     table = numpy.genfromtxt(path, delimiter=",", names=True, comments="#", skip_header=3)
@@ -36,7 +38,7 @@ with tempfile.TemporaryDirectory() as folder:
     path = Path(folder) / "pings.csv"
     subprocess.run([sonarscan, "--demo", "--shots", "4", "--pings", "5", "--quiet", "--csv",
                     str(path)], check=True, env={"QT_QPA_PLATFORM": "offscreen", "PATH": "/usr/bin:/bin"})
-    frame = pandas.read_csv(path, comment="#")
+    frame = pandas.read_csv(path, comment="#", dtype={"note": str})
     pings = frame["note"].str.extract(r"pings ([^;]*)")[0].str.split(" ", expand=True)
     left = pings.apply(lambda ping: pandas.to_numeric(ping.str.split("/").str[0], errors="coerce"))
     right = pings.apply(lambda ping: pandas.to_numeric(ping.str.split("/").str[1], errors="coerce"))

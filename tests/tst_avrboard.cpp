@@ -68,8 +68,8 @@ private slots:
     void frames();
     void linkSpeaksToFirmware();
     void slowestRepliesInsideWindow();
-    void refusesFirmware_data();
-    void refusesFirmware();
+    void refusesBadStart_data();
+    void refusesBadStart();
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
     void resetsOnOpen();
@@ -267,27 +267,36 @@ void tst_Avrboard::slowestRepliesInsideWindow()
     QCOMPARE(link.measure(), protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE));
 }
 
-void tst_Avrboard::refusesFirmware_data()
+void tst_Avrboard::refusesBadStart_data()
 {
-    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
+    // 2 for a command line that cannot be carried out, 1 for a firmware refused.
+    QTest::addColumn<int>("status");
     QTest::newRow("UART without double speed")
-        << FIRMWARE_NO_U2X
+        << QStringList{FIRMWARE_NO_U2X}
         << "refused: the firmware runs UART0 at 58824 baud (UBRR0 16, U2X0 off), 2.12 % off "
-           "the line's 57600";
-    QTest::newRow("not a firmware") << SONARSCAN << "not an AVR firmware image";
-    QTest::newRow("no such file") << "missing.elf"
-                                  << "missing.elf: no such file";
+           "the line's 57600"
+        << 1;
+    QTest::newRow("not a firmware") << QStringList{SONARSCAN} << "not an AVR firmware image" << 1;
+    QTest::newRow("no such file") << QStringList{"missing.elf"} << "missing.elf: no such file" << 1;
+    QTest::newRow("unknown option") << QStringList{"--reset-on-opn"}
+                                    << "avrboard: Unknown option 'reset-on-opn'; see --help" << 2;
+    QTest::newRow("two firmwares")
+        << QStringList{FIRMWARE_HEX, FIRMWARE_HEX} << "unexpected argument" << 2;
+    QTest::newRow("boot delay in seconds")
+        << QStringList{"--boot-delay", "1s"} << "--boot-delay takes milliseconds" << 2;
 }
 
-// A firmware the line could not carry is refused before any device is named.
-void tst_Avrboard::refusesFirmware()
+// Refused before any device is named.
+void tst_Avrboard::refusesBadStart()
 {
-    QFETCH(QString, firmware);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
+    QFETCH(int, status);
     BoardProcess avr(QStringLiteral(AVRBOARD));
-    QVERIFY(avr.start({"--fast", firmware}).isEmpty());
-    QCOMPARE(avr.finish(), 1);
+    QVERIFY(avr.start(QStringList{"--fast"} + arguments).isEmpty());
+    QCOMPARE(avr.finish(), status);
     const QString output = avr.output();
     QVERIFY2(output.contains(reason), qPrintable(output));
     QVERIFY2(!output.contains("device"), qPrintable(output));

@@ -25,6 +25,8 @@ private slots:
     void init();
     void exits_data();
     void exits();
+    void noDisplay_data();
+    void noDisplay();
     void portOptionOpensDevice();
     void noRuntimeFolderWarning();
     void bootWaitOption_data();
@@ -104,7 +106,7 @@ void TestCli::exits_data()
     QTest::newRow("positional device")
         << QStringList("/dev/ttyACM0") << 2 << "sonarpanel: nieoczekiwany argument: /dev/ttyACM0\n";
     QTest::newRow("positional after port")
-        << QStringList({"--port", "/dev/ttyS0", "extra"}) << 2 << "nieoczekiwany argument: extra\n";
+        << QStringList({"--port", "/dev/ttyS0", "extra"}) << 2 << "nie ma takiego pliku: extra\n";
     QTest::newRow("empty port") << QStringList({"--port", ""}) << 2
                                 << "sonarpanel: --port wymaga nazwy urzadzenia\n";
     QTest::newRow("port twice") << QStringList({"--port", "/dev/ttyS0", "--port", "/dev/ttyS1"})
@@ -119,7 +121,9 @@ void TestCli::exits_data()
         << "sonarpanel: nie mozna zapisac sladu /nonexistent-folder/trace.txt: ";
     // A bare argument is a recording to open only when it is a file that exists.
     QTest::newRow("missing file") << QStringList("/nonexistent/room.csv") << 2
-                                  << "sonarpanel: nieoczekiwany argument: /nonexistent/room.csv\n";
+                                  << "sonarpanel: nie ma takiego pliku: /nonexistent/room.csv\n";
+    QTest::newRow("missing file, a relative name")
+        << QStringList("nonexist.csv") << 2 << "sonarpanel: nie ma takiego pliku: nonexist.csv\n";
     QTest::newRow("folder") << QStringList("/") << 2 << "nieoczekiwany argument: /\n";
     QTest::newRow("device") << QStringList("/dev/null") << 2
                             << "nieoczekiwany argument: /dev/null\n";
@@ -154,6 +158,38 @@ void TestCli::exits()
         const auto own = [](const QString &line) { return line.startsWith("sonarpanel"); };
         QCOMPARE(std::count_if(lines.cbegin(), lines.cend(), own), 1);
     }
+}
+
+void TestCli::noDisplay_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none set") << QString() << QStringList();
+    // No X server listens there on these machines.
+    QTest::newRow("nobody answering") << QStringLiteral(":61") << QStringList();
+    QTest::newRow("with a recording") << QString() << QStringList{SONARPANEL};
+}
+
+// Over ssh without a display: one line that says so and names the program
+// that scans without one, instead of the toolkit's abort.
+void TestCli::noDisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(QStringList, arguments);
+    QProcessEnvironment env = offscreen();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    QProcess *process = start(arguments, this, env);
+    QVERIFY(process->waitForFinished(10000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(process->readAllStandardOutput(), QByteArray());
+    const QString printed = QString::fromLocal8Bit(process->readAllStandardError());
+    QVERIFY2(printed.startsWith("sonarpanel: brak ekranu") && printed.contains("sonarscan") &&
+                 printed.count(QLatin1Char('\n')) == 1 && printed.endsWith(QLatin1Char('\n')),
+             qPrintable(printed));
 }
 
 void TestCli::portOptionOpensDevice()

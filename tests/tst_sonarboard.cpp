@@ -318,6 +318,15 @@ void tst_Sonarboard::refusesBadStart_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
+    // 2 for a command line that cannot be carried out, 1 for what the system refused.
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("unknown option")
+        << QStringList{"--slient"} << QStringLiteral("Unknown option 'slient'; see --help") << 2;
+    QTest::newRow("unexpected argument")
+        << QStringList{"room.txt"} << QStringLiteral("unexpected argument \"room.txt\"") << 2;
+    QTest::newRow("option without its value")
+        << QStringList{"--drop"} << QStringLiteral("Missing value after '--drop'; see --help") << 2;
 
     const QString file = dir.filePath(QStringLiteral("taken"));
     const QString scene = dir.filePath(QStringLiteral("bad.txt"));
@@ -332,7 +341,7 @@ void tst_Sonarboard::refusesBadStart_data()
 
     QTest::newRow("link over a file")
         << QStringList{"--link", file}
-        << file + QStringLiteral(" exists and is not a symbolic link; not replacing it");
+        << file + QStringLiteral(" exists and is not a symbolic link; not replacing it") << 1;
 
     // Only a link to a pseudo-terminal that is gone is replaced.
     liveTerminal = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -357,7 +366,8 @@ void tst_Sonarboard::refusesBadStart_data()
     for (const auto &[row, link, target] : links) {
         QVERIFY(QFile::link(target, link));
         QTest::newRow(row) << QStringList{"--link", link}
-                           << link + QStringLiteral(" is a link to ") + target + "," + notTerminal;
+                           << link + QStringLiteral(" is a link to ") + target + "," + notTerminal
+                           << 1;
     }
 
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
@@ -367,49 +377,52 @@ void tst_Sonarboard::refusesBadStart_data()
     const QString longWord = writeFile(QStringLiteral("word.txt"),
                                        "post 0 0 " + QByteArray(Scene::MaxFileSize / 2, '7') + "x");
     QTest::newRow("scene is a FIFO with no writer")
-        << QStringList{"--scene", fifo} << fifo + QStringLiteral(": not a regular file");
-    QTest::newRow("scene is a device")
-        << QStringList{"--scene", "/dev/zero"} << QStringLiteral("/dev/zero: not a regular file");
+        << QStringList{"--scene", fifo} << fifo + QStringLiteral(": not a regular file") << 2;
+    QTest::newRow("scene is a device") << QStringList{"--scene", "/dev/zero"}
+                                       << QStringLiteral("/dev/zero: not a regular file") << 2;
     QTest::newRow("scene is a folder") << QStringList{"--scene", dir.path()}
-                                       << dir.path() + QStringLiteral(": not a regular file");
+                                       << dir.path() + QStringLiteral(": not a regular file") << 2;
     QTest::newRow("scene over 1 MiB")
         << QStringList{"--scene", tooLarge}
-        << tooLarge + QStringLiteral(": larger than the 1048576 bytes (1 MiB) a scene may have");
+        << tooLarge + QStringLiteral(": larger than the 1048576 bytes (1 MiB) a scene may have")
+        << 2;
     QTest::newRow("huge word quoted short")
         << QStringList{"--scene", longWord}
-        << longWord + QStringLiteral(":1: \"") + QString(40, '7') + "\"... is not a number";
+        << longWord + QStringLiteral(":1: \"") + QString(40, '7') + "\"... is not a number" << 2;
     QTest::newRow("bad scene") << QStringList{"--scene", scene}
-                               << scene + QStringLiteral(":2: post takes 3 numbers");
+                               << scene + QStringLiteral(":2: post takes 3 numbers") << 2;
     QTest::newRow("bad firmware") << QStringList{"--firmware", "256.0"}
-                                  << QStringLiteral("--firmware takes MAJOR.MINOR");
+                                  << QStringLiteral("--firmware takes MAJOR.MINOR") << 2;
     QTest::newRow("two faults") << QStringList{"--silent", "--retry"}
-                                << QStringLiteral("choose at most one fault");
+                                << QStringLiteral("choose at most one fault") << 2;
     QTest::newRow("drop over 100")
-        << QStringList{"--drop", "101"} << QStringLiteral("--drop takes a percentage");
-    QTest::newRow("flip every 0th")
-        << QStringList{"--flip-bit", "0"} << QStringLiteral("--flip-bit takes a positive number");
+        << QStringList{"--drop", "101"} << QStringLiteral("--drop takes a percentage") << 2;
+    QTest::newRow("flip every 0th") << QStringList{"--flip-bit", "0"}
+                                    << QStringLiteral("--flip-bit takes a positive number") << 2;
     QTest::newRow("no stray bytes")
-        << QStringList{"--stray", "0"} << QStringLiteral("--stray takes a number of bytes");
+        << QStringList{"--stray", "0"} << QStringLiteral("--stray takes a number of bytes") << 2;
     QTest::newRow("boot delay in seconds")
-        << QStringList{"--boot-delay", "2s"} << QStringLiteral("--boot-delay takes milliseconds");
+        << QStringList{"--boot-delay", "2s"} << QStringLiteral("--boot-delay takes milliseconds")
+        << 2;
     QTest::newRow("negative noise")
-        << QStringList{"--noise", "-1"} << QStringLiteral("--noise takes millimetres");
+        << QStringList{"--noise", "-1"} << QStringLiteral("--noise takes millimetres") << 2;
     QTest::newRow("trace into no folder")
         << QStringList{"--trace", dir.filePath("none/trace.txt")}
-        << QStringLiteral("cannot write the trace ") + dir.filePath("none/trace.txt") + ": ";
+        << QStringLiteral("cannot write the trace ") + dir.filePath("none/trace.txt") + ": " << 1;
     QTest::newRow("seed not a number")
-        << QStringList{"--seed", "x"} << QStringLiteral("--seed takes a number");
+        << QStringList{"--seed", "x"} << QStringLiteral("--seed takes a number") << 2;
 }
 
 void tst_Sonarboard::refusesBadStart()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    QFETCH(int, status);
 
     const QMap<QString, QString> before = folderContents();
     board.start(QStringLiteral(SONARBOARD), arguments);
     QVERIFY(board.waitForFinished(5000));
-    QCOMPARE(board.exitCode(), 1);
+    QCOMPARE(board.exitCode(), status);
     const QString error = QString::fromLocal8Bit(board.readAllStandardError());
     QVERIFY2(error.startsWith(QStringLiteral("sonarboard: ") + message), qPrintable(error));
     // One line, however long the bad word.

@@ -4,6 +4,7 @@
 // same rooms as sonarboard's.
 
 #include "avrchip.h"
+#include "boardcommandline.h"
 #include "devicelink.h"
 #include "scene.h"
 #include "sonarrig.h"
@@ -209,13 +210,14 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     addOptions(parser);
-    parser.process(app);
+    if (!boardcommandline::parse(parser))
+        return boardcommandline::UsageError;
 
     Settings settings;
     QString error;
     if (!readSettings(parser, &settings, &error)) {
         say(stderr, error);
-        return 1;
+        return boardcommandline::UsageError;
     }
     AvrChip chip;
     if (!chip.load(settings.firmware, &error)) {

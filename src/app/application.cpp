@@ -155,6 +155,11 @@ bool Application::readCommandLine(const QStringList &arguments)
     // A file manager's "open with" passes the recording bare (Exec=sonarpanel %f).
     if (positional.size() == 1 && QFileInfo(positional.first()).isFile())
         recordings.prepend(positional.takeFirst());
+    // The one argument is a recording: one that is not there was most often
+    // mistyped. A device is named with --port, never bare.
+    if (!positional.isEmpty() && !QFileInfo::exists(positional.first()) &&
+        !positional.first().startsWith(QLatin1String("/dev/")))
+        return refuse(2, QStringLiteral("nie ma takiego pliku: %1").arg(positional.first()));
     if (!positional.isEmpty())
         return refuse(2, tr("nieoczekiwany argument: %1").arg(positional.first()));
     const QStringList ports = parser.values(portOption);

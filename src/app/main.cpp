@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "application.h"
+#include "displaycheck.h"
 #include "runtimefolderwarning.h"
 #include "translations.h"
 
 #include <QApplication>
 #include <QTranslator>
+
+#include <memory>
 
 namespace {
 
@@ -31,10 +34,14 @@ int main(int argc, char **argv)
             return *status;
     }
     dropRuntimeFolderWarning();
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app;
+    {
+        const DisplayCheck displayCheck;
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     const auto translators = installTranslations();
     Application application;
     if (!application.start(QApplication::arguments()))
         return application.exitCode();
-    return app.exec();
+    return app->exec();
 }
