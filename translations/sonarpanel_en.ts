@@ -103,6 +103,17 @@
         <source>Symulowana plytka (--demo)</source>
         <translation>Emulated board (--demo)</translation>
     </message>
+    <message>
+        <source>nie ma takiego pliku: %1</source>
+        <translation>no such file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayCheck</name>
+    <message>
+        <source>brak ekranu, na ktorym mozna otworzyc okno (X11 lub Wayland); sonarscan skanuje bez ekranu</source>
+        <translation>no display to open the window on (X11 or Wayland); sonarscan scans without one</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

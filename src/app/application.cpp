@@ -159,7 +159,7 @@ bool Application::readCommandLine(const QStringList &arguments)
     // mistyped. A device is named with --port, never bare.
     if (!positional.isEmpty() && !QFileInfo::exists(positional.first()) &&
         !positional.first().startsWith(QLatin1String("/dev/")))
-        return refuse(2, QStringLiteral("nie ma takiego pliku: %1").arg(positional.first()));
+        return refuse(2, tr("nie ma takiego pliku: %1").arg(positional.first()));
     if (!positional.isEmpty())
         return refuse(2, tr("nieoczekiwany argument: %1").arg(positional.first()));
     const QStringList ports = parser.values(portOption);

@@ -2,6 +2,7 @@
 #include "displaycheck.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -23,14 +24,13 @@ struct HeldMessage
 
 QtMessageHandler previousHandler = nullptr;
 QList<HeldMessage> held;
+QByteArray noDisplay;
 
 void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // The toolkit's last word when no platform, the display's above all, could be had.
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
-        std::fputs("sonarpanel: brak ekranu, na ktorym mozna otworzyc okno (X11 lub Wayland); "
-                   "sonarscan skanuje bez ekranu\n",
-                   stderr);
+        std::fprintf(stderr, "sonarpanel: %s\n", noDisplay.constData());
         std::_Exit(DisplayCheck::NoDisplayStatus);
     }
     if (type == QtFatalMsg) {
@@ -42,8 +42,17 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 } // namespace
 
-DisplayCheck::DisplayCheck()
+QString DisplayCheck::noDisplayMessage()
 {
+    return QCoreApplication::translate(
+        "DisplayCheck",
+        "brak ekranu, na ktorym mozna otworzyc okno (X11 lub Wayland); sonarscan skanuje bez "
+        "ekranu");
+}
+
+DisplayCheck::DisplayCheck(const QString &noDisplayMessage)
+{
+    noDisplay = noDisplayMessage.toLocal8Bit();
     previousHandler = qInstallMessageHandler(holdMessage);
 }
 

@@ -2,6 +2,8 @@
 #ifndef DISPLAYCHECK_H
 #define DISPLAYCHECK_H
 
+#include <QString>
+
 // Held around the construction of the application object, which connects to
 // the display. Without one the toolkit would abort with advice to reinstall:
 // the program ends instead with one line that says what is missing and what
@@ -12,7 +14,12 @@ class DisplayCheck
 public:
     static constexpr int NoDisplayStatus = 1;
 
-    DisplayCheck();
+    // The line told without a display, in the user's language: made while
+    // the translations are installed, which they cannot be before the
+    // application object is.
+    static QString noDisplayMessage();
+
+    explicit DisplayCheck(const QString &noDisplayMessage);
     ~DisplayCheck();
 
     DisplayCheck(const DisplayCheck &) = delete;

@@ -24,6 +24,7 @@ std::vector<std::unique_ptr<QTranslator>> installTranslations()
 
 int main(int argc, char **argv)
 {
+    QString noDisplay;
     {
         // --help, --version and a usage error need no display, but speak the
         // user's language, which needs an application object.
@@ -32,11 +33,12 @@ int main(int argc, char **argv)
         const auto translators = installTranslations();
         if (const std::optional<int> status = Application::endBeforeDisplay(argc, argv))
             return *status;
+        noDisplay = DisplayCheck::noDisplayMessage();
     }
     dropRuntimeFolderWarning();
     std::unique_ptr<QApplication> app;
     {
-        const DisplayCheck displayCheck;
+        const DisplayCheck displayCheck(noDisplay);
         app = std::make_unique<QApplication>(argc, argv);
     }
     const auto translators = installTranslations();
