@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 
 // The program as a user starts it from a shell.
 class TestCli : public QObject
@@ -36,6 +37,8 @@ private slots:
     void demoRuns();
     void signalsShutDown_data();
     void signalsShutDown();
+    void traceIntoFifo_data();
+    void traceIntoFifo();
 };
 
 static const SettingsFolder settingsFolder;
@@ -326,20 +329,32 @@ void TestCli::demoRuns()
 void TestCli::signalsShutDown_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::addColumn<bool>("silent"); // signalled in the boot wait, 100 ms after the first greeting
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+    QTest::newRow("SIGTERM, silent board in a 20 s boot wait") << SIGTERM << true;
 }
 
 // A desktop logging out or a service manager stopping the program: the port
-// is closed, and its lock with it, before a normal exit.
+// is closed, and its lock with it, before a normal exit, also while a board
+// that has not said a word is greeted.
 void TestCli::signalsShutDown()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, silent);
     BoardEmulator board;
+    if (silent)
+        board.setFault(BoardEmulator::Fault::Silent);
     QVERIFY(board.start());
-    QProcess *process = start({"--port", board.portName()}, this);
-    QVERIFY(board.waitForReplies(1, 10000)); // handshake answered: the port is open
+    QProcess *process =
+        start({"--port", board.portName(), "--boot-wait", silent ? "20000" : "2500"}, this);
+    if (silent) {
+        QVERIFY(board.waitForRequests(1, 10000));
+        QTest::qWait(100);
+    } else {
+        QVERIFY(board.waitForReplies(1, 10000)); // handshake answered: the port is open
+    }
     // A lock left on this device number by a killed program is taken over on opening.
     const QStringList locks = lockFiles(board.portName());
     QVERIFY(!locks.isEmpty());
@@ -359,6 +374,48 @@ void TestCli::signalsShutDown()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     QCOMPARE(lockFiles(board.portName()), QStringList());
+}
+
+void TestCli::traceIntoFifo_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::newRow("with a reader") << true;
+    QTest::newRow("nobody reads") << false;
+}
+
+// A trace into a FIFO: its reader gets the whole line from one open; one
+// that nobody reads is refused instead of holding the program before its
+// window.
+void TestCli::traceIntoFifo()
+{
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath("trace");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess reader;
+    if (read) {
+        reader.start("cat", {fifo});
+        QVERIFY(reader.waitForStarted());
+    }
+    BoardEmulator board;
+    QVERIFY(board.start());
+    QProcess *process = start({"--port", board.portName(), "--trace", fifo}, this);
+    if (!read) {
+        QVERIFY(process->waitForFinished(10000));
+        QCOMPARE(process->exitCode(), 1);
+        QCOMPARE(process->readAllStandardError(), "sonarpanel: nie mozna zapisac sladu " +
+                                                      QFile::encodeName(fifo) +
+                                                      ": No such device or address\n");
+        QCOMPARE(board.requests().size(), 0);
+        return;
+    }
+    QVERIFY(board.waitForReplies(1, 10000));
+    QCOMPARE(::kill(process->processId(), SIGTERM), 0);
+    QVERIFY(process->waitForFinished(10000));
+    QVERIFY(reader.waitForFinished(10000));
+    const QByteArray trace = reader.readAllStandardOutput();
+    QVERIFY2(trace.contains("-> 55 0B 00 23  | CMD_INIT, suma dobra"), trace.constData());
 }
 
 QTEST_MAIN(TestCli)

@@ -24,7 +24,9 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +147,8 @@ private slots:
     void csvInPlace_data();
     void csvInPlace();
     void readerLeavesPipe();
+    void readerStops_data();
+    void readerStops();
     void pngTarget_data();
     void pngTarget();
     void runsWithoutDisplay();
@@ -443,35 +447,62 @@ void tst_Sonarscan::exitStatus()
 
 void tst_Sonarscan::trace_data()
 {
-    QTest::addColumn<QString>("target"); // "@": a file in the test's folder
+    // "@": a file in the test's folder; "%": a FIFO there with a reader; "!": one without
+    QTest::addColumn<QString>("target");
     QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("file") << "@" << 0;
-    QTest::newRow("standard error") << "-" << 0;
-    QTest::newRow("folder missing") << "@/no/such/folder/trace.txt" << 4;
+    QTest::newRow("file") << "@" << 0 << QString();
+    QTest::newRow("standard error") << "-" << 0 << QString();
+    QTest::newRow("FIFO with a reader") << "%" << 0 << QString();
+    QTest::newRow("folder missing")
+        << "@/no/such/folder/trace.txt" << 4 << "No such file or directory";
+    QTest::newRow("FIFO nobody reads") << "!" << 4 << "No such device or address";
 }
 
-// The line as the link saw it, or no scan at all when it cannot be traced.
+// The line as the link saw it, or no scan at all when it cannot be traced:
+// the board untouched, nothing left beside the CSV.
 void tst_Sonarscan::trace()
 {
     QFETCH(QString, target);
     QFETCH(int, code);
+    QFETCH(QString, reason);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath("trace.fifo");
+    int reader = -1;
+    if (target == "%" || target == "!") {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        target = fifo;
+    }
+    if (code == 0 && target == fifo)
+        QVERIFY((reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
     target.replace("@", dir.filePath("trace.txt"));
     BoardEmulator board;
     board.setScene(Scene::defaultRoom());
     QVERIFY(board.start());
-    const Run run = scan({"--port", board.portName(), "--shots", "2", "--trace", target}, this);
+    const Run run = scan({"--port", board.portName(), "--shots", "2", "--trace", target, "--csv",
+                          dir.filePath("room.csv")},
+                         this);
+    QByteArray traced;
+    char buffer[4096];
+    for (ssize_t n; reader >= 0 && (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        traced.append(buffer, n);
+    if (reader >= 0)
+        ::close(reader);
     QCOMPARE(run.code, code);
     if (code != 0) {
-        QVERIFY2(run.err.contains("sonarscan: Nie mozna zapisac sladu " + target + ": "),
+        QVERIFY2(run.err.contains("sonarscan: Nie mozna zapisac sladu " + target + ": " + reason),
                  qPrintable(run.err));
         QCOMPARE(board.requests().size(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System),
+                 target == fifo ? QStringList("trace.fifo") : QStringList());
         return;
     }
-    const QString trace = target == "-" ? run.err : QString::fromUtf8(contents(target));
+    const QString trace = target == "-"    ? run.err
+                          : target == fifo ? QString::fromUtf8(traced)
+                                           : QString::fromUtf8(contents(target));
     const QStringList lines = trace.split('\n').filter(QRegularExpression("^ *\\d+ (->|<-|==) "));
     // The open, then the handshake and two shots, a request and its reply each.
     QCOMPARE(lines.size(), 1 + 2 * 5);
@@ -665,24 +696,29 @@ void tst_Sonarscan::bootWait_data()
     QTest::addColumn<int>("bootDelayMs");
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<int>("signal"); // sent once the board has been greeted twice
+    QTest::addColumn<int>("signal"); // sent once the board has been greeted `greetings` times
+    QTest::addColumn<int>("greetings");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("mostMs"); // from the start, or from the signal
     QTest::addColumn<QString>("message");
 
     const QString silent = QStringLiteral("sonarscan: Powod: plytka nie wyslala ani jednego bajtu");
     QTest::newRow("board booting 1.5 s")
-        << 1500 << false << QStringList() << 0 << 0 << 10000 << QString();
-    QTest::newRow("silent board") << 0 << true << QStringList() << 0 << 1 << 3200
+        << 1500 << false << QStringList() << 0 << 0 << 0 << 10000 << QString();
+    QTest::newRow("silent board") << 0 << true << QStringList() << 0 << 0 << 1 << 3200
                                   << silent + " w ciagu 2500 ms od otwarcia portu\n";
     QTest::newRow("silent board, --boot-wait 0")
-        << 0 << true << QStringList{"--boot-wait", "0"} << 0 << 1 << 1500 << silent + "\n";
+        << 0 << true << QStringList{"--boot-wait", "0"} << 0 << 0 << 1 << 1500 << silent + "\n";
     QTest::newRow("board booting 1.5 s, --boot-wait 0")
-        << 1500 << false << QStringList{"--boot-wait", "0"} << 0 << 1 << 1500 << silent + "\n";
-    QTest::newRow("SIGINT in the wait") << 0 << true << QStringList() << SIGINT << 130 << 1000
-                                        << "sonarscan: przerwano po 0 z 1 strzalow\n";
-    QTest::newRow("SIGTERM in the wait") << 0 << true << QStringList() << SIGTERM << 143 << 1000
-                                         << "sonarscan: przerwano po 0 z 1 strzalow\n";
+        << 1500 << false << QStringList{"--boot-wait", "0"} << 0 << 0 << 1 << 1500 << silent + "\n";
+    const QString interrupted = QStringLiteral("sonarscan: przerwano po 0 z 1 strzalow\n");
+    QTest::newRow("SIGINT in the wait")
+        << 0 << true << QStringList() << SIGINT << 2 << 130 << 1000 << interrupted;
+    QTest::newRow("SIGTERM in the wait")
+        << 0 << true << QStringList() << SIGTERM << 2 << 143 << 1000 << interrupted;
+    QTest::newRow("SIGTERM in the first greeting, --boot-wait 20000")
+        << 0 << true << QStringList{"--boot-wait", "20000"} << SIGTERM << 1 << 143 << 400
+        << interrupted;
 }
 
 // A board that resets when its port opens is greeted until it answers, and
@@ -693,6 +729,7 @@ void tst_Sonarscan::bootWait()
     QFETCH(bool, silent);
     QFETCH(QStringList, options);
     QFETCH(int, signal);
+    QFETCH(int, greetings);
     QFETCH(int, code);
     QFETCH(int, mostMs);
     QFETCH(QString, message);
@@ -712,7 +749,7 @@ void tst_Sonarscan::bootWait()
     QProcess *process = startScan(
         QStringList{"--port", board.portName(), "--shots", "1", "--csv", csv} + options, this);
     if (signal != 0) {
-        QVERIFY(board.waitForRequests(2, 10000));
+        QVERIFY(board.waitForRequests(greetings, 10000));
         QCOMPARE(::kill(process->processId(), signal), 0);
         timer.restart();
     }
@@ -726,10 +763,10 @@ void tst_Sonarscan::bootWait()
         return;
     }
     // Greeted once it could hear: the greetings it slept through were not heard.
-    int greetings = 0;
+    int heard = 0;
     for (const QByteArray &request : board.requests())
-        greetings += request == protocol::request(CMD_INIT, 0);
-    QCOMPARE(greetings, 1);
+        heard += request == protocol::request(CMD_INIT, 0);
+    QCOMPARE(heard, 1);
     QVERIFY(contents(csv).contains("# firmware 1.0"));
 }
 
@@ -869,6 +906,120 @@ void tst_Sonarscan::readerLeavesPipe()
              qPrintable(run.err));
     QCOMPARE(QImage(png).size(), QSize(831, 561));
     QCOMPARE(locksHeldBy(pid), 0);
+}
+
+enum class Stalled { StandardOutput, CsvFifo, TraceFifo };
+Q_DECLARE_METATYPE(Stalled)
+
+void tst_Sonarscan::readerStops_data()
+{
+    QTest::addColumn<Stalled>("stalled");
+    QTest::addColumn<int>("signalNumber");
+
+    QTest::newRow("--csv -, SIGINT") << Stalled::StandardOutput << SIGINT;
+    QTest::newRow("--csv FIFO, SIGTERM") << Stalled::CsvFifo << SIGTERM;
+    QTest::newRow("--trace FIFO, SIGINT") << Stalled::TraceFifo << SIGINT;
+}
+
+// A paused pager: the reader takes the first line, then nothing. The scan
+// waits on the full pipe until a stop signal ends it as at any other moment:
+// at once, with the rows taken so far whole and the port's lock removed.
+void tst_Sonarscan::readerStops()
+{
+    QFETCH(Stalled, stalled);
+    QFETCH(int, signalNumber);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath("stalled");
+    const QString csv = dir.filePath("room.csv");
+    int readEnd = -1;
+    int writeEnd = -1;
+    if (stalled == Stalled::StandardOutput) {
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        readEnd = ends[0];
+        writeEnd = ends[1];
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        readEnd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(readEnd >= 0);
+    }
+    auto closeReadEnd = qScopeGuard([readEnd] { ::close(readEnd); });
+    // A pipe of two pages, full after some two hundred rows.
+    QVERIFY(::fcntl(readEnd, F_SETPIPE_SZ, 8192) == 8192);
+    QStringList arguments{"--demo", "--shots", "1000000", "--interval", "0", "--quiet"};
+    if (stalled == Stalled::StandardOutput)
+        arguments << "--csv"
+                  << "-";
+    if (stalled == Stalled::CsvFifo)
+        arguments << "--csv" << fifo;
+    if (stalled == Stalled::TraceFifo)
+        arguments << "--csv" << csv << "--trace" << fifo;
+    QProcess *process =
+        startScan(arguments, this, QProcessEnvironment::systemEnvironment(), [writeEnd] {
+            if (writeEnd >= 0)
+                ::dup2(writeEnd, STDOUT_FILENO);
+        });
+    // A writing end of the test's own tells when the pipe takes nothing more.
+    const int probe = writeEnd >= 0 ? writeEnd
+                                    : ::open(QFile::encodeName(fifo).constData(),
+                                             O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(probe >= 0);
+    auto closeProbe = qScopeGuard([probe] { ::close(probe); });
+    const auto full = [probe] {
+        pollfd room = {probe, POLLOUT, 0};
+        return ::poll(&room, 1, 0) == 0;
+    };
+    const auto waiting = [readEnd] {
+        int bytes = 0;
+        return ::ioctl(readEnd, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    QByteArray taken;
+    char byte;
+    QTRY_VERIFY_WITH_TIMEOUT(waiting() > 0, 10000);
+    while (!taken.endsWith('\n') && ::read(readEnd, &byte, 1) == 1)
+        taken += byte;
+    QTRY_VERIFY_WITH_TIMEOUT(full(), 10000);
+    const qint64 pid = process->processId();
+    QCOMPARE(locksHeldBy(pid), 1);
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    QCOMPARE(::kill(pid_t(pid), signalNumber), 0);
+    const bool ended = process->waitForFinished(1000);
+    const qint64 tookMs = sinceSignal.elapsed();
+    closeProbe.dismiss();
+    ::close(probe);
+    const Run run = finish(process);
+    QVERIFY2(ended && tookMs < 500, qPrintable(QStringLiteral("%1 ms").arg(tookMs)));
+    QCOMPARE(run.code, 128 + signalNumber);
+    QCOMPARE(locksHeldBy(pid), 0);
+    // Every line in the pipe is whole: a line is never cut by the stop.
+    const int flags = ::fcntl(readEnd, F_GETFL);
+    ::fcntl(readEnd, F_SETFL, flags & ~O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+        taken.append(buffer, n);
+    QVERIFY(taken.endsWith('\n'));
+    const QString recording = stalled == Stalled::TraceFifo ? csv : dir.filePath("taken.csv");
+    if (stalled != Stalled::TraceFifo) {
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(taken) == taken.size());
+    } else {
+        const QStringList lines = QString::fromUtf8(taken).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 20);
+        for (const QString &line : lines)
+            QVERIFY2(line.contains(QRegularExpression("^ *\\d+ (->|<-|==) ")), qPrintable(line));
+    }
+    RecordingReader reader;
+    QVERIFY2(reader.read(recording), qPrintable(reader.errorMessage(recording)));
+    QCOMPARE(reader.cutLine(), 0);
+    QVERIFY(reader.rows().size() > 5);
+    QVERIFY2(run.err.endsWith(QStringLiteral("sonarscan: przerwano po %1 z 1000000 strzalow\n")
+                                  .arg(reader.rows().size())) ||
+                 stalled != Stalled::TraceFifo,
+             qPrintable(run.err));
 }
 
 void tst_Sonarscan::pngTarget_data()

@@ -3,6 +3,7 @@
 
 #include "boardemulator.h"
 #include "boardlink.h"
+#include "fileaccess.h"
 #include "mainwindowimpl.h"
 #include "recorder.h"
 #include "scene.h"
@@ -90,6 +91,9 @@ bool Application::start(const QStringList &arguments)
 {
     if (!readCommandLine(arguments))
         return false;
+    auto trace = std::make_unique<WireTrace>();
+    if (parser.isSet(traceOption) && !trace->open(parser.value(traceOption)))
+        return refuse(1, tr("nie mozna zapisac sladu %1").arg(trace->errorString()));
     QString error;
     if (parser.isSet(demoOption) && !startDemoBoard(&error))
         return refuse(1, error);
@@ -100,10 +104,8 @@ bool Application::start(const QStringList &arguments)
     mainWindow = std::make_unique<MainWindowImpl>();
     WindowSettings(settings.get()).restore(mainWindow.get());
     mainWindow->shotController()->setBootWait(bootWaitMs);
-    QString traceError;
-    if (parser.isSet(traceOption) &&
-        !mainWindow->shotController()->traceTo(parser.value(traceOption), &traceError))
-        return refuse(1, tr("nie mozna zapisac sladu %1").arg(traceError));
+    if (parser.isSet(traceOption))
+        mainWindow->shotController()->traceTo(std::move(trace));
     setUpRecording();
     if (demoBoard)
         mainWindow->setDemoDevice(demoBoard->portName());
@@ -127,8 +129,7 @@ bool Application::start(const QStringList &arguments)
     signalWatcher = std::make_unique<SignalWatcher>();
     connect(signalWatcher.get(), &SignalWatcher::received, this, &Application::shutDown);
     // A stop during the wait for a booting board is heard at once.
-    mainWindow->shotController()->setCancelCheck(
-        [watcher = signalWatcher.get()] { return watcher->pendingSignal() != 0; });
+    mainWindow->shotController()->setCancelCheck([] { return SignalWatcher::caughtSignal() != 0; });
     return true;
 }
 
@@ -190,9 +191,13 @@ bool Application::readCommandLine(const QStringList &arguments)
     if (!ok || bootWaitMs < 0 || bootWaitMs > 60000)
         return refuse(2, tr("--boot-wait przyjmuje liczbe od 0 do 60000, nie \"%1\"")
                              .arg(bootWaits.first().left(40)));
-    // Told before any window, as the other faults of the command line are.
+    // Told before any window or display, as the other faults of the command
+    // line are. A FIFO or a device is left to start(), which opens it once:
+    // a FIFO's reader would take a second open for the end of the trace.
+    const QString traceFile = parser.value(traceOption);
     WireTrace probe;
-    if (parser.isSet(traceOption) && !probe.open(parser.value(traceOption)))
+    if (parser.isSet(traceOption) && !FileAccess::writesInPlace(traceFile) &&
+        !probe.open(traceFile))
         return refuse(1, tr("nie mozna zapisac sladu %1").arg(probe.errorString()));
     recording = recordings.value(0);
     recordingsFolder = parser.isSet(recordingsOption)

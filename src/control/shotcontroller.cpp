@@ -41,6 +41,7 @@ ShotController::ShotController(QObject *parent)
     connect(&timer, &QTimer::timeout, this, &ShotController::tick);
     connect(boardLink, &BoardLink::message, this, &ShotController::message);
     connect(boardLink, &BoardLink::deviceLost, this, &ShotController::handleDeviceLost);
+    connect(boardLink, &BoardLink::traceFailed, this, &ShotController::traceFailed);
 }
 
 ShotController::~ShotController() = default;
@@ -111,6 +112,11 @@ bool ShotController::handshakeCancelled() const
 bool ShotController::traceTo(const QString &fileName, QString *error)
 {
     return boardLink->traceTo(fileName, error);
+}
+
+void ShotController::traceTo(std::unique_ptr<WireTrace> opened)
+{
+    boardLink->traceTo(std::move(opened));
 }
 
 QString ShotController::failureReason() const

@@ -93,6 +93,7 @@ public:
     void setCancelCheck(std::function<bool()> check);
     bool handshakeCancelled() const;
     bool traceTo(const QString &fileName, QString *error);
+    void traceTo(std::unique_ptr<WireTrace> opened);
     QString failureReason() const;
     const QByteArray &lastRequest() const;
     // One request and the raw reply to it, outside any shot and its rules.
@@ -164,6 +165,8 @@ signals:
     // Once per connection, after the shot whose reply showed it.
     void measurementCheckingStarted();
     void deviceLost();
+    // A line of the trace could not be written, after the message saying why.
+    void traceFailed();
     // A line for the log, and a message for the status bar.
     void message(const QString &text);
     void statusMessage(const QString &text);

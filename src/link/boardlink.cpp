@@ -6,6 +6,7 @@
 #include "wiretrace.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <grp.h>
@@ -71,17 +72,23 @@ bool BoardLink::traceTo(const QString &fileName, QString *error)
         *error = opened->errorString();
         return false;
     }
+    traceTo(std::move(opened));
+    return true;
+}
+
+void BoardLink::traceTo(std::unique_ptr<WireTrace> opened)
+{
     // Queued: the failure is told from the event loop, never inside the write.
     opened->setFailureHandler([this](const QString &reason) {
         QMetaObject::invokeMethod(
             this,
             [this, reason] {
                 emit message(QStringLiteral("Nie mozna zapisac sladu %1").arg(reason));
+                emit traceFailed();
             },
             Qt::QueuedConnection);
     });
     trace = std::move(opened);
-    return true;
 }
 
 void BoardLink::applyLineSettings()
@@ -279,7 +286,8 @@ QByteArray BoardLink::receive()
     return receiveUntil(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
-// The deadline and the cancel check bound only the greetings of the boot wait.
+// The deadline bounds only the greetings of the boot wait; the cancel check is
+// asked at every read attempt of the handshake, its first greeting included.
 QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
 {
     // Bytes are gathered across attempts: a reply may reach us in pieces.
@@ -287,10 +295,8 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
     for (int attempt = 0;
          attempt < ReadAttempts && reply.size() < protocol::ReplySize && port->isOpen();
          ++attempt) {
-        if (!deadline.isForever() && (deadline.hasExpired() || (cancelCheck && cancelCheck()))) {
-            cancelled = !deadline.hasExpired();
+        if ((greeting && cancelRequested()) || deadline.hasExpired())
             break;
-        }
         // Only once the reply is late: a board that answers at once is read
         // without the detour, and the sweep keeps its pace.
         if (attempt > 0 && port->bytesAvailable() == 0 && waitHandler) {
@@ -353,24 +359,26 @@ bool BoardLink::stillBooting() const
     return port->isOpen() && !heard && sinceOpen.isValid() && sinceOpen.elapsed() < bootWaitMs;
 }
 
+bool BoardLink::cancelRequested()
+{
+    cancelled = cancelled || (cancelCheck && cancelCheck());
+    return cancelled;
+}
+
 QVersionNumber BoardLink::initialise()
 {
     cancelled = false;
+    greeting = true;
+    const auto greeted = qScopeGuard([this] { greeting = false; });
     QByteArray reply;
-    bool greeted = acknowledgedExchange(CMD_INIT, 0, ST_INIT_OK, &reply);
+    bool answered = acknowledgedExchange(CMD_INIT, 0, ST_INIT_OK, &reply);
     int greetings = 1;
-    while (!greeted && stillBooting()) {
-        if (cancelCheck && cancelCheck()) {
-            cancelled = true;
-            break;
-        }
-        greeted = exchange(CMD_INIT, 0, ST_INIT_OK, &reply,
-                           QDeadlineTimer(bootWaitMs - sinceOpen.elapsed()));
+    while (!answered && !cancelled && stillBooting() && !cancelRequested()) {
+        answered = exchange(CMD_INIT, 0, ST_INIT_OK, &reply,
+                            QDeadlineTimer(bootWaitMs - sinceOpen.elapsed()));
         ++greetings;
-        if (cancelled)
-            break;
     }
-    if (greeted)
+    if (answered)
         return QVersionNumber(protocol::versionMajor(reply), protocol::versionMinor(reply));
     if (cancelled)
         reason = QStringLiteral("Powod: przerwano");

@@ -74,8 +74,8 @@ public:
     // 0 greets it once. 2500 unless set.
     void setBootWait(int ms);
     int bootWait() const { return bootWaitMs; }
-    // Asked between the greetings of the boot wait: true ends the wait at once
-    // (a stop signal, say).
+    // Asked all through the handshake, its first greeting too: true ends it
+    // at once (a stop signal, say).
     void setCancelCheck(std::function<bool()> check);
     // Whether the last handshake ended because the cancel check said so.
     bool handshakeCancelled() const { return cancelled; }
@@ -88,6 +88,8 @@ public:
     // Traces every byte on the line into fileName ("-": standard error) from
     // now on. False, with the reason in *error, when the file cannot be opened.
     bool traceTo(const QString &fileName, QString *error);
+    // The same into a trace opened already.
+    void traceTo(std::unique_ptr<WireTrace> opened);
 
     // Why the last exchange failed, as a line for the user ("Powod: ...");
     // empty when it succeeded. A measurement fails when it brings fewer than
@@ -105,6 +107,9 @@ signals:
     void message(const QString &text);
     // The device went away; the link has closed its side.
     void deviceLost();
+    // A line of the trace could not be written, after the message saying why;
+    // the trace ends there.
+    void traceFailed();
 
 private slots:
     void handlePortError(QSerialPort::SerialPortError error);
@@ -126,6 +131,7 @@ private:
     bool exchange(unsigned char command, unsigned char argument, unsigned char successStatus,
                   QByteArray *reply, const QDeadlineTimer &deadline);
     bool stillBooting() const;
+    bool cancelRequested();
     QString lockedDevice() const;
     qint64 waitingBytes() const;
     void dropInput(const QString &why);
@@ -139,6 +145,7 @@ private:
     int bootWaitMs = 2500;
     std::function<bool()> cancelCheck;
     bool cancelled = false;
+    bool greeting = false; // in initialise(), where the cancel check is asked
     QElapsedTimer sinceOpen;
     bool requestSent = false; // on this opening of the port
     bool heard = false;       // any reply byte on this opening

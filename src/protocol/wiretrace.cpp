@@ -1,23 +1,55 @@
 // SPDX-License-Identifier: MIT
 #include "wiretrace.h"
 
-#include <cstdio>
+#include "fileaccess.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ReaderWaitMs = 1000;
+
+} // namespace
+
+WireTrace::~WireTrace()
+{
+    closeFile();
+}
 
 bool WireTrace::open(const QString &name)
 {
     std::lock_guard lock(mutex);
+    closeFile();
+    failed = false;
     fileName = name == QLatin1String("-") ? QStringLiteral("standard error") : name;
-    // Unbuffered: each line reaches the file as it is written.
-    bool ok = false;
+    QString reason;
     if (name == QLatin1String("-")) {
-        ok = file.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+        fd = STDERR_FILENO;
+    } else if (FileAccess::writesInPlace(name)) {
+        fd = FileAccess::openInPlace(name, &reason, ReaderWaitMs);
+        ownFile = fd >= 0;
     } else {
-        file.setFileName(name);
-        ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                    0666);
+        ownFile = fd >= 0;
+        if (fd < 0)
+            reason = qt_error_string(errno);
     }
-    error = ok ? QString() : QStringLiteral("%1: %2").arg(name, file.errorString());
+    error = fd >= 0 ? QString() : QStringLiteral("%1: %2").arg(name, reason);
     clock.start();
-    return ok;
+    return fd >= 0;
+}
+
+void WireTrace::closeFile()
+{
+    if (ownFile)
+        ::close(fd);
+    fd = -1;
+    ownFile = false;
 }
 
 QString WireTrace::errorString() const
@@ -52,7 +84,7 @@ void WireTrace::read(QByteArrayView bytes, const QString &verdict)
 void WireTrace::line(const char *direction, QByteArrayView bytes, const QString &verdict)
 {
     std::lock_guard lock(mutex);
-    if (!file.isOpen() || failed)
+    if (fd < 0 || failed)
         return;
     QString text = QStringLiteral("%1 %2 %3")
                        .arg(clock.nsecsElapsed() / 1000, 10)
@@ -63,13 +95,16 @@ void WireTrace::line(const char *direction, QByteArrayView bytes, const QString 
     put(text);
 }
 
+// Each line in one write: nothing waits in the program.
 void WireTrace::put(const QString &text)
 {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    if (failed || file.write(bytes) == bytes.size())
+    int code = 0;
+    if (failed || FileAccess::writeFully(fd, bytes, &code))
         return;
     failed = true;
-    error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-    if (onFailure)
+    error = QStringLiteral("%1: %2").arg(fileName, code != 0 ? qt_error_string(code)
+                                                             : QStringLiteral("nic nie zapisano"));
+    if (onFailure && code != ECANCELED)
         onFailure(error);
 }

@@ -4,7 +4,6 @@
 
 #include <QByteArrayView>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -22,14 +21,19 @@ class WireTrace
 {
 public:
     WireTrace() = default;
+    ~WireTrace();
     WireTrace(const WireTrace &) = delete;
     WireTrace &operator=(const WireTrace &) = delete;
 
-    // "-" is standard error; a file is started afresh. False with
-    // errorString() set when it cannot be opened.
+    // "-" is standard error; a file is started afresh; a FIFO or a device is
+    // written in place, and a FIFO that nobody reads within a second is
+    // refused rather than waited for. False with errorString() set when it
+    // cannot be opened.
     bool open(const QString &fileName);
     QString errorString() const;
-    // Told once, the first time a line cannot be written; no line is tried after it.
+    // Told once, the first time a line cannot be written; no line is tried
+    // after it. A reader that stopped reading fails a line only once a stop
+    // signal is caught, and that is told to nobody: the program is ending.
     void setFailureHandler(std::function<void(const QString &reason)> handler);
 
     // Time zero for the lines after it, with a line naming the device.
@@ -41,8 +45,11 @@ private:
     void line(const char *direction, QByteArrayView bytes, const QString &verdict);
     void put(const QString &text);
 
+    void closeFile();
+
     mutable std::mutex mutex;
-    QFile file;
+    int fd = -1;
+    bool ownFile = false; // fd is closed with the trace; standard error is not
     QElapsedTimer clock;
     QString fileName;
     QString error;

@@ -98,6 +98,11 @@ bool CsvOutput::readerClosed() const
     return target == QLatin1String("-") && writer.errorCode() == EPIPE;
 }
 
+bool CsvOutput::cancelled() const
+{
+    return writer.errorCode() == ECANCELED;
+}
+
 bool CsvOutput::writeRepliesLine(bool checked)
 {
     if (format == Format::JsonLines)

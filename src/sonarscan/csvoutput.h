@@ -39,6 +39,9 @@ public:
     // The last write failed because standard output is a pipe whose reader
     // has gone, as after "| head": the reader has all it wanted.
     bool readerClosed() const;
+    // The last write waited on a reader that stopped reading, until a stop
+    // signal ended the wait.
+    bool cancelled() const;
     // "<name>: <reason>" for the last failure.
     QString errorString() const { return error; }
 

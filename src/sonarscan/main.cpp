@@ -53,7 +53,6 @@ int main(int argc, char **argv)
     SignalWatcher signalWatcher;
     ScanController scan(options.settings());
     QObject::connect(&signalWatcher, &SignalWatcher::received, &scan, &ScanController::interrupt);
-    scan.setPendingSignal([&signalWatcher] { return signalWatcher.pendingSignal(); });
     QObject::connect(&scan, &ScanController::finished, &app, &QCoreApplication::exit);
     if (!scan.prepare())
         return scan.exitCode();

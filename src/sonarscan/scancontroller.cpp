@@ -4,6 +4,7 @@
 #include "recorder.h"
 #include "scanpicture.h"
 #include "scene.h"
+#include "signalwatcher.h"
 #include "wholefile.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,9 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
             writeRepliesLine();
     });
     controller.setBootWait(settings.bootWaitMs);
-    controller.setCancelCheck([this] { return pendingSignal() != 0; });
+    controller.setCancelCheck([] { return SignalWatcher::caughtSignal() != 0; });
+    // Told already as the controller's message.
+    connect(&controller, &ShotController::traceFailed, this, [this] { end(OutputFailed); });
     connect(&controller, &ShotController::deviceLost, this, [this] {
         end(DeviceFailed, QStringLiteral("Urzadzenie odlaczone po %1 z %2 strzalow")
                               .arg(shotsDone)
@@ -54,15 +57,20 @@ bool ScanController::prepare()
                 .arg(pngFileName(settings.pngFile), reason));
         return false;
     }
-    if (!openOutputs())
-        return false;
+    // The trace before the rows' new files: a FIFO's reader is waited for a
+    // moment, and nothing may be left beside them meanwhile.
     QString traceError;
     if (!settings.traceFile.isEmpty() && !controller.traceTo(settings.traceFile, &traceError)) {
+        if (SignalWatcher::caughtSignal() != 0) {
+            interrupt(SignalWatcher::caughtSignal());
+            return false;
+        }
         status = OutputFailed;
         say(QStringLiteral("Nie mozna zapisac sladu %1").arg(traceError));
-        discardOutputs();
         return false;
     }
+    if (!openOutputs())
+        return false;
     if (settings.demo && !startDemoBoard()) {
         discardOutputs();
         return false;
@@ -132,7 +140,7 @@ bool ScanController::openDevice(const QString &device)
     }
     const QVersionNumber firmware = controller.initialise();
     if (controller.handshakeCancelled()) {
-        status = 128 + pendingSignal();
+        status = 128 + SignalWatcher::caughtSignal();
         say(QStringLiteral("przerwano po 0 z %1 strzalow").arg(settings.totalShots()));
         return false;
     }
@@ -148,6 +156,10 @@ bool ScanController::openDevice(const QString &device)
     metadata.started = RecordingWriter::formatStartTime(QDateTime::currentDateTime());
     for (CsvOutput *output : outputs) {
         if (!output->writeHeader(metadata, settings.asJson())) {
+            if (output->cancelled()) {
+                interrupt(SignalWatcher::caughtSignal());
+                return false;
+            }
             status = output->readerClosed() ? ReaderClosed : OutputFailed;
             if (status == OutputFailed)
                 say(outputFault(*output));
@@ -266,23 +278,32 @@ void ScanController::writeRepliesLine()
 
 // A recording with a hole in it is no recording: the earlier file stays, and
 // the other output keeps its rows. A reader gone from the pipe is told
-// nothing: it has what it wanted.
+// nothing: it has what it wanted. A reader that stopped reading has the rows
+// it took when a stop signal ends the wait.
 void ScanController::writeFailed(CsvOutput &output)
 {
-    output.discard();
     outputs.erase(std::find(outputs.begin(), outputs.end(), &output));
+    if (output.cancelled()) {
+        interrupt(SignalWatcher::caughtSignal());
+        return;
+    }
+    output.discard();
     if (output.readerClosed())
         end(ReaderClosed);
     else
         end(OutputFailed, outputFault(output));
 }
 
-// The replies line the recording ends with, then the rows put in place.
+// The replies line the recording ends with, then the rows put in place. A
+// reader that stopped reading misses the line: the stop signal ended the wait.
 bool ScanController::finishOutputs()
 {
     const bool checked = controller.measurementRepliesChecked();
     for (CsvOutput *output : outputs) {
-        if (!(checked || output->writeRepliesLine(false)) || !output->finish()) {
+        const bool lineWritten = checked || output->writeRepliesLine(false);
+        if (!lineWritten && output->cancelled())
+            continue;
+        if (!lineWritten || !output->finish()) {
             failedOutput = output;
             return false;
         }

@@ -12,7 +12,6 @@
 #include <QObject>
 
 #include <csignal>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,9 +45,6 @@ public:
     // A stop signal: the scan ends after the shot in hand, the servo where it is.
     void interrupt(int signalNumber);
     int exitCode() const { return status; }
-    // Tells the number of a stop signal caught but not yet delivered, or 0:
-    // it ends the wait for a booting board at once.
-    void setPendingSignal(std::function<int()> check) { pendingSignal = std::move(check); }
 
 signals:
     void finished(int exitCode);
@@ -69,7 +65,6 @@ private:
     static QString outputFault(const CsvOutput &output);
 
     ScanSettings settings;
-    std::function<int()> pendingSignal = [] { return 0; };
     // Declared before the controller so that the board outlives the port talking to it.
     BoardEmulator demoBoard;
     ShotController controller;

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "fileaccess.h"
 
+#include "signalwatcher.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +104,26 @@ ReadResult readOpened(int fd, qint64 maxSize, const Pieces &take)
     }
 }
 
+constexpr int ReaderPollMs = 10;
+constexpr int RoomPollMs = 20;
+
+// Until fd takes PIPE_BUF bytes without blocking (a pipe's writer gets them
+// in whole) or has failed, which the write then tells. A stop signal ends the
+// wait; one caught earlier does not, while the reader keeps taking bytes.
+bool waitForRoom(int fd, int *error)
+{
+    pollfd room = {fd, POLLOUT, 0};
+    for (int timeout = 0;; timeout = RoomPollMs) {
+        const int ready = ::poll(&room, 1, timeout);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return true;
+        if (SignalWatcher::caughtSignal() != 0) {
+            *error = ECANCELED;
+            return false;
+        }
+    }
+}
+
 int openForReading(const QString &fileName)
 {
     return ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -132,10 +157,14 @@ bool writesInPlace(const QString &fileName)
     return target.exists() && !target.isFile() && !target.isDir();
 }
 
-int openInPlace(const QString &fileName, QString *reason)
+int openInPlace(const QString &fileName, QString *reason, int readerWaitMs)
 {
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(fileName);
+    QDeadlineTimer readerWait(readerWaitMs);
+    int fd;
+    while ((fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+           errno == ENXIO && !readerWait.hasExpired() && SignalWatcher::caughtSignal() == 0)
+        ::poll(nullptr, 0, ReaderPollMs);
     if (fd < 0) {
         *reason = qt_error_string(errno);
         return -1;
@@ -146,10 +175,17 @@ int openInPlace(const QString &fileName, QString *reason)
 
 bool writeFully(int fd, QByteArrayView bytes, int *error)
 {
+    struct stat info = {};
+    // A plain file takes every write; anything else is written no faster than
+    // its reader takes the bytes.
+    const bool paced = ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
     const char *data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+        if (paced && !waitForRoom(fd, error))
+            return false;
+        const ssize_t written =
+            ::write(fd, data, size_t(paced ? qMin<qsizetype>(left, PIPE_BUF) : left));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {

@@ -43,14 +43,17 @@ ReadResult readRegularFile(const QString &fileName, qint64 maxSize, const Pieces
 // is written in place, as a rename would put a plain file where it was.
 bool writesInPlace(const QString &fileName);
 
-// Opens a FIFO or a device for writing in place. A FIFO nobody reads fails at
-// once (ENXIO) instead of hanging; the writes that follow block as usual.
-// The descriptor, or -1 with *reason.
-int openInPlace(const QString &fileName, QString *reason);
+// Opens a FIFO or a device for writing in place. A FIFO nobody reads fails
+// (ENXIO) instead of hanging: at once, or when no reader has come within
+// readerWaitMs or a stop signal is caught meanwhile. The descriptor, or -1
+// with *reason.
+int openInPlace(const QString &fileName, QString *reason, int readerWaitMs = 0);
 
 // Writes all of bytes to fd, through signals and the short writes that a pipe
 // or a full disk may give. False with *error set to errno, or to 0 when the
-// system took nothing and gave no reason.
+// system took nothing and gave no reason. A pipe, FIFO or terminal whose
+// reader has stopped reading is waited for until a stop signal is caught
+// (see SignalWatcher): then the write fails with ECANCELED, within 20 ms.
 bool writeFully(int fd, QByteArrayView bytes, int *error);
 
 } // namespace FileAccess

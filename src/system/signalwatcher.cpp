@@ -13,10 +13,14 @@ namespace {
 
 // [0] is read by the event loop, [1] written by the handler.
 int wakeFds[2] = {-1, -1};
+// The first signal caught; it stays once delivered.
+volatile std::sig_atomic_t firstCaught = 0;
 
 extern "C" void writeSignalNumber(int number)
 {
     const int savedErrno = errno;
+    if (firstCaught == 0)
+        firstCaught = number;
     const unsigned char byte = static_cast<unsigned char>(number);
     // Non-blocking: when the pair is full, a wake-up is already pending.
     [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
@@ -52,6 +56,7 @@ SignalWatcher::~SignalWatcher()
 {
     for (const Saved &previous : std::as_const(saved))
         ::sigaction(previous.number, &previous.action, nullptr);
+    firstCaught = 0;
     if (wakeFds[0] < 0)
         return;
     delete notifier;
@@ -60,12 +65,9 @@ SignalWatcher::~SignalWatcher()
     wakeFds[0] = wakeFds[1] = -1;
 }
 
-int SignalWatcher::pendingSignal() const
+int SignalWatcher::caughtSignal()
 {
-    unsigned char number = 0;
-    if (wakeFds[0] < 0 || ::recv(wakeFds[0], &number, 1, MSG_PEEK | MSG_DONTWAIT) != 1)
-        return 0;
-    return number;
+    return firstCaught;
 }
 
 void SignalWatcher::readPending()

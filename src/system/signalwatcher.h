@@ -22,9 +22,10 @@ public:
                            QObject *parent = nullptr);
     ~SignalWatcher() override;
 
-    // The first signal caught but not yet delivered by received(), or 0; for
-    // code that holds up the event loop and must not hold up a stop.
-    int pendingSignal() const;
+    // The first signal caught by the watcher there is, or 0; it stays set
+    // after received() has delivered it. For code that holds up the event
+    // loop, or runs inside it, and must not hold up a stop.
+    static int caughtSignal();
 
 signals:
     void received(int signalNumber);
