@@ -3,6 +3,7 @@
 
 #include "protocol.h"
 #include "recorder.h"
+#include "wiretrace.h"
 
 #include <QCoreApplication>
 
