@@ -151,6 +151,7 @@ private slots:
     void folderRemovedMidRecording();
     void recordingBounds();
     void openDuringSweep();
+    void seriesWaitsForOpen();
     void saveRecordingAs();
     void saveRecordingSuffix_data();
     void saveRecordingSuffix();
@@ -645,6 +646,36 @@ void tst_Replay::openDuringSweep()
     QCOMPARE(window->widget->storedPoints().first(), QPoint(-2, -98));
 }
 
+// A series shot that falls due while a long recording is read and drawn
+// waits until it is shown: the events served between pieces of the open
+// start no exchange. The series goes on after it.
+void tst_Replay::seriesWaitsForOpen()
+{
+    const QString file = dir->filePath(QStringLiteral("long.csv"));
+    QByteArray text = QByteArray(RecordingHeader) + '\n';
+    while (text.size() < 4 << 20)
+        text += "0,90,5000,5000,425.000,425.000,1,1,0.000,420.750,\n";
+    writeFile(file, text);
+    startLive();
+    bool opening = false;
+    int shotsWhileOpening = 0;
+    int turns = 0;
+    connect(window.get(), &MainWindowImpl::rysuj_sonar, this, [&] {
+        shotsWhileOpening += opening;
+        if (++turns == 5) {
+            QTimer::singleShot(0, this, [&] {
+                opening = true;
+                QVERIFY(window->openRecording(file));
+                opening = false;
+            });
+        }
+    });
+    window->pomiar_seria->click();
+    QTRY_VERIFY(turns >= 10);
+    window->actionStop->trigger();
+    QCOMPARE(shotsWhileOpening, 0);
+}
+
 void tst_Replay::saveInPlace_data()
 {
     QTest::addColumn<bool>("image");
@@ -822,8 +853,8 @@ void tst_Replay::commandLine_data()
     QTest::newRow("--no-record") << QStringList{"--recordings", "@", "--no-record"} << 0;
 }
 
-// The program as started: --open shows the file, the port then opens, and a
-// shot is recorded or not.
+// The program as started: --open shows the file, the port opens after it,
+// and a shot is recorded or not.
 void tst_Replay::commandLine()
 {
     QFETCH(QStringList, options);
@@ -838,7 +869,12 @@ void tst_Replay::commandLine()
     QVERIFY(application.start(
         QStringList{"sonarpanel", "--open", file, "--port", board->portName()} + options));
     MainWindowImpl &w = *application.window();
+    // Not from inside the read's event serving: the file is shown first.
+    qsizetype pointsAtOpen = -1;
+    connect(w.shotController(), &ShotController::portOpened, this,
+            [&] { pointsAtOpen = w.widget->storedPoints().size(); });
     QTRY_VERIFY(w.textEdit->toPlainText().contains(QLatin1String("Inicjacja powiodla sie")));
+    QCOMPARE(pointsAtOpen, 1);
     QCOMPARE(w.widget->storedPoints().size(), 1);
     QCOMPARE(w.windowTitle(), "sonarpanel" + Dash + "old.csv");
     QCOMPARE(w.recorder()->folder(), folder);

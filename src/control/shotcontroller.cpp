@@ -11,22 +11,23 @@
 
 #include <thread>
 
-// Marks the time a command is talking to the board; put-off commands run
-// once the outermost one has returned to the event loop.
-class ShotController::Exchange
+// Put-off commands run once the outermost hold has returned to the event loop.
+ShotController::Hold::Hold(ShotController *controller) : c(controller)
+{
+    ++c->exchanges;
+}
+
+ShotController::Hold::~Hold()
+{
+    if (--c->exchanges == 0 && !c->deferred.isEmpty())
+        QMetaObject::invokeMethod(c, &ShotController::runDeferred, Qt::QueuedConnection);
+}
+
+// Marks the time a command is talking to the board.
+class ShotController::Exchange : public Hold
 {
 public:
-    explicit Exchange(ShotController *controller) : c(controller) { ++c->exchanges; }
-    ~Exchange()
-    {
-        if (--c->exchanges == 0 && !c->deferred.isEmpty())
-            QMetaObject::invokeMethod(c, &ShotController::runDeferred, Qt::QueuedConnection);
-    }
-    Exchange(const Exchange &) = delete;
-    Exchange &operator=(const Exchange &) = delete;
-
-private:
-    ShotController *c;
+    using Hold::Hold;
 };
 
 ShotController::ShotController(QObject *parent)

@@ -152,6 +152,22 @@ public:
     bool deferWhileExchanging(std::function<void()> call);
     bool isExchanging() const { return exchanges > 0; }
 
+    // Held by other work that serves events as it goes, such as the open of a
+    // recording, for as long as it runs: as during an exchange, no exchange
+    // starts meanwhile, neither a command's, put off with
+    // deferWhileExchanging() until the last hold ends, nor a series shot.
+    class Hold
+    {
+    public:
+        explicit Hold(ShotController *controller);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        ShotController *c;
+    };
+
 signals:
     void portOpened(const QString &device);
     void initialised(const QVersionNumber &firmware);

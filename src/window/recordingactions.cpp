@@ -81,6 +81,10 @@ void RecordingActions::askToOpen()
 
 bool RecordingActions::open(const QString &fileName)
 {
+    const bool exchanging = controller->isExchanging();
+    // The events served between pieces of the work start no exchange: a port
+    // chosen or a series shot due meanwhile waits until the recording is shown.
+    const ShotController::Hold hold(controller);
     OpenProgress progress(window);
     RecordingReader reader;
     const auto reading = [&progress](qint64 done, qint64 total) {
@@ -97,8 +101,10 @@ bool RecordingActions::open(const QString &fileName)
     }
     // Opened during an exchange, it is shown once that is over: the shot under
     // way keeps to the recording and the picture it began in.
-    if (!controller->deferWhileExchanging(
-            [this, reader, fileName] { show(reader, fileName, nullptr); }))
+    if (exchanging)
+        controller->deferWhileExchanging(
+            [this, reader, fileName] { show(reader, fileName, nullptr); });
+    else
         show(reader, fileName, &progress);
     return true;
 }
