@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Time of one full paint of the 831 x 561 sonar view, rendered into an image,
-// as echoes accumulate over every servo angle, beside the time of drawing the
+// Time of one full paint of the sonar view, rendered into an image, at the
+// window's default 831 x 561 and at 1600 x 1000, as echoes accumulate over
+// every servo angle, beside the time of drawing the
 // same echoes one by one onto the picture; then what storing an echo costs in
 // time and memory.
 #include "directpaint.h"
@@ -59,9 +60,9 @@ std::pair<double, double> interleavedMs(rysowanie &a, rysowanie &b, QImage &imag
     return {median(timesA), median(timesB)};
 }
 
-void setOptions(rysowanie &view)
+void setOptions(rysowanie &view, const QSize &size)
 {
-    view.resize(831, 561);
+    view.resize(size);
     view.rysuj_siatke(2);
     view.czy_ogranicz_obszar(2);
     view.ogranicz(0); // keep every echo
@@ -89,20 +90,18 @@ void paintDirectly(rysowanie &withoutEchoes, const rysowanie &view, QImage &imag
     drawPointsDirectly(image, view);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The paint's cost as echoes accumulate in a view of the given size.
+void measureAt(const QSize &size)
 {
-    QApplication app(argc, argv);
     rysowanie view, withoutEchoes;
-    setOptions(view);
-    setOptions(withoutEchoes);
+    setOptions(view, size);
+    setOptions(withoutEchoes, size);
     QImage image(view.size(), QImage::Format_ARGB32);
     // The first paint makes the layer, as on screen; the rest warm up.
     medianMs(20, [&] { view.render(&image); });
 
-    std::printf("one paint of the view with grid and sector, median of %d renders, in ms\n",
-                Renders);
+    std::printf("one paint of the %d x %d view with grid and sector, median of %d renders, in ms\n",
+                size.width(), size.height(), Renders);
     std::printf("%9s %10s %11s %14s %13s\n", "echoes", "paint", "no echoes", "paint / none",
                 "drawn singly");
     double ratio = 0, addMs = 0;
@@ -117,8 +116,8 @@ int main(int argc, char **argv)
         std::printf("%9lld %10.3f %11.3f %14.3f %13.3f\n", (long long)view.storedPoints().size(),
                     paint, none, ratio, direct);
     }
-    std::printf("paint with 1e6 echoes / paint with none: %.3f, goal <= 1.50  %s\n", ratio,
-                ratio <= 1.5 ? "met" : "MISSED");
+    std::printf("%d x %d: paint with 1e6 echoes / paint with none: %.3f, goal <= 1.50  %s\n",
+                size.width(), size.height(), ratio, ratio <= 1.5 ? "met" : "MISSED");
 
     const double echoes = view.storedPoints().size();
     const double perEchoUs = addMs * 1000 / echoes;
@@ -137,6 +136,15 @@ int main(int argc, char **argv)
                 dataBytes, heldBytes, 2 * dataBytes, heldBytes <= 2 * dataBytes ? "met" : "MISSED");
     const qreal dpr = view.devicePixelRatio();
     const double layerMiB = view.width() * dpr * view.height() * dpr * 4 / (1024.0 * 1024.0);
-    std::printf("echo layer: %.2f MiB, fixed whatever the number of echoes\n", layerMiB);
+    std::printf("echo layer: %.2f MiB, fixed whatever the number of echoes\n\n", layerMiB);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    for (const QSize size : {QSize(831, 561), QSize(1600, 1000)})
+        measureAt(size);
     return 0;
 }

@@ -8,17 +8,20 @@
 #include <QPainter>
 
 // The echo markers drawn the plain way, each rotated into place and back,
-// straight onto the picture; then the head over them.
+// straight onto the picture; then the head over them. A marker's centre lies
+// at the view's scale from the head, its size stays 4 pixels.
 inline void drawPointsDirectly(QImage &image, const rysowanie &view)
 {
     QPainter painter(&image);
-    const int cx = (view.width() - 1) / 2;
+    const ViewTransform place = view.viewTransform();
+    const QPointF half(2, 2);
     painter.setPen(QPen(Qt::red, 0));
-    painter.translate(cx, cx);
+    painter.translate(place.pole());
     painter.setBrush(QColor(Qt::yellow));
     for (int i = 0; i < view.storedPoints().size(); ++i) {
         painter.rotate(view.storedAngles()[i]);
-        painter.drawPie(QRectF(view.storedPoints()[i], QSizeF(4, 4)), 0, 5760);
+        const QPointF corner = place.scale() * (QPointF(view.storedPoints()[i]) + half) - half;
+        painter.drawPie(QRectF(corner, QSizeF(4, 4)), 0, 5760);
         painter.rotate(-view.storedAngles()[i]);
     }
     painter.setBrush(QColor(Qt::red));

@@ -201,6 +201,17 @@ private slots:
     void stacking();
     void layerMatchesDirectDrawing_data();
     void layerMatchesDirectDrawing();
+
+    void markerAtScale_data();
+    void markerAtScale();
+    void zoomAboutCursor_data();
+    void zoomAboutCursor();
+    void dragPans();
+    void wholeRangeAgain_data();
+    void wholeRangeAgain();
+    void exportShowsZoom();
+    void ringStatesItsDistance_data();
+    void ringStatesItsDistance();
 };
 
 void tst_View::initialState()
@@ -777,6 +788,269 @@ void tst_View::layerMatchesDirectDrawing()
     drawPointsDirectly(expected, view);
 
     QCOMPARE(rendered(view), expected);
+}
+
+void tst_View::markerAtScale_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("servo");
+
+    QTest::newRow("twice the size, up") << QSize(1662, 1122) << 90;
+    QTest::newRow("twice the size, right") << QSize(1662, 1122) << 0;
+    QTest::newRow("wider, same height") << QSize(1231, 561) << 90;
+    QTest::newRow("half the size, left") << QSize(416, 281) << 180;
+}
+
+// The picture of 831 x 561 pixels scaled to fit and centred: the head moves
+// with it, a marker's distance from the head scales and its 4 pixels stay.
+void tst_View::markerAtScale()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, servo);
+
+    rysowanie view;
+    view.resize(size);
+    view.setAngle(servo);
+    view.setPoint(5200, 5200); // stored at (-2, -102): 100 units ahead of O
+    const QImage image = rendered(view);
+
+    const double fit = qMin(size.width() / 831.0, size.height() / 561.0);
+    const QPointF pole(std::floor((size.width() - 831 * fit) / 2 + 415 * fit + 0.5),
+                       std::floor((size.height() - 561 * fit) / 2 + 415 * fit + 0.5));
+    const double a = servo * M_PI / 180;
+    const QPointF centre = pole + 100 * fit * QPointF(std::cos(a), -std::sin(a));
+    const QRect around(QPoint(int(centre.x()) - 8, int(centre.y()) - 8), QSize(17, 17));
+    const QRect ink = inkBounds(image, around);
+    QVERIFY2(
+        qAbs(ink.center().x() - centre.x()) <= 1.5 && qAbs(ink.center().y() - centre.y()) <= 1.5,
+        qPrintable(QStringLiteral("marker at %1, %2").arg(ink.center().x()).arg(ink.center().y())));
+    // Five pixels on whole coordinates, four on others, as at the default size.
+    QVERIFY2(ink.width() >= 4 && ink.width() <= 5 && ink.height() >= 4 && ink.height() <= 5,
+             qPrintable(QStringLiteral("%1 x %2").arg(ink.width()).arg(ink.height())));
+    QCOMPARE(view.viewTransform().pole(), pole);
+}
+
+void tst_View::zoomAboutCursor_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<int>("notches");
+
+    QTest::newRow("default size, in") << QSize(831, 561) << QPoint(600, 200) << 3;
+    QTest::newRow("large, in at the head") << QSize(1600, 1000) << QPoint(799, 740) << 2;
+    QTest::newRow("small, in then part out") << QSize(700, 450) << QPoint(100, 400) << 5;
+}
+
+// What lies under the cursor stays under it; each notch zooms by a quarter.
+void tst_View::zoomAboutCursor()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, cursor);
+    QFETCH(int, notches);
+
+    rysowanie view;
+    view.resize(size);
+    const QPointF under = view.viewTransform().pixelsToMm(cursor);
+    const double scale = view.viewTransform().scale();
+    QSignalSpy changes(&view, &rysowanie::viewTransformChanged);
+    QWheelEvent wheel(cursor, view.mapToGlobal(cursor), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(!view.viewTransform().isWhole());
+    QVERIFY(qAbs(view.viewTransform().scale() / scale - std::pow(1.25, notches)) < 1e-9);
+    const QPointF after = view.viewTransform().pixelsToMm(cursor);
+    QVERIFY2(QLineF(under, after).length() < 1e-6,
+             qPrintable(QString::number(QLineF(under, after).length())));
+
+    // The millimetres a pixel covers shrink with the zoom.
+    const QPointF step = view.viewTransform().pixelsToMm(cursor + QPoint(1, 0)) - after;
+    QVERIFY(qAbs(step.x() - 50 * 0.085 / view.viewTransform().scale()) < 1e-9);
+}
+
+void tst_View::dragPans()
+{
+    rysowanie view;
+    view.resize(831, 561);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QPoint from(300, 300), to(420, 250);
+    const QPointF under = view.viewTransform().pixelsToMm(from);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&view, from + QPoint(50, 10));
+    QTest::mouseMove(&view, to);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
+    QVERIFY(QLineF(view.viewTransform().pixelsToMm(to), under).length() < 1e-6);
+    QCOMPARE(view.viewTransform().pole(), QPointF(415 + 120, 415 - 50));
+    // Released, moving the mouse pans nothing.
+    QTest::mouseMove(&view, QPoint(10, 10));
+    QCOMPARE(view.viewTransform().pole(), QPointF(415 + 120, 415 - 50));
+}
+
+void tst_View::wholeRangeAgain_data()
+{
+    QTest::addColumn<ViewAction>("reset");
+
+    QTest::newRow("double click") << ViewAction([](rysowanie &v) {
+        QTest::mouseDClick(&v, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+    });
+    QTest::newRow("0") << ViewAction([](rysowanie &v) { QTest::keyClick(&v, Qt::Key_0); });
+    QTest::newRow("0 on the keypad")
+        << ViewAction([](rysowanie &v) { QTest::keyClick(&v, Qt::Key_0, Qt::KeypadModifier); });
+    QTest::newRow("wheel out past the whole") << ViewAction([](rysowanie &v) {
+        QWheelEvent wheel(QPointF(10, 10), v.mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -1200), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&v, &wheel);
+    });
+}
+
+// Zoomed and panned, then back to the picture a new view shows, pixel for pixel.
+void tst_View::wholeRangeAgain()
+{
+    QFETCH(ViewAction, reset);
+
+    rysowanie view;
+    setOptions(view);
+    addEchoes(view, 0);
+    const QImage whole = rendered(view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setViewTransform(
+        view.viewTransform().zoomedAbout(QPointF(500, 100), 3).pannedBy({-40, 25}));
+    QVERIFY(rendered(view) != whole);
+    reset(view);
+    QVERIFY(view.viewTransform().isWhole());
+    QCOMPARE(rendered(view), whole);
+}
+
+// "Zapisz" writes what the view shows, zoomed, at the view's size.
+void tst_View::exportShowsZoom()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    rysowanie view;
+    setOptions(view);
+    view.resize(1000, 640);
+    addEchoes(view, 0);
+    view.setViewTransform(view.viewTransform().zoomedAbout(QPointF(500, 300), 2.5));
+    view.exportPNG(folder.filePath("zoomed"));
+    const QImage saved(folder.filePath("zoomed.png"));
+    QCOMPARE(saved.size(), QSize(1000, 640));
+    QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32), rendered(view));
+}
+
+void tst_View::ringStatesItsDistance_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("centimetres");
+
+    // Labels no other label on show ends with.
+    QTest::newRow("default size") << QSize(831, 561) << 1.0 << 100;
+    QTest::newRow("default size, zoomed") << QSize(831, 561) << 2.5 << 60;
+    QTest::newRow("large") << QSize(1600, 1000) << 1.0 << 100;
+    QTest::newRow("large, zoomed") << QSize(1600, 1000) << 2.5 << 60;
+}
+
+// Wherever the label is found in the picture, the ring whose end it sits at
+// has the radius of the label's distance: centimetres in view units of
+// 50 x 0.085 mm, times the scale that fits 831 x 561 into the view, times the
+// zoom.
+void tst_View::ringStatesItsDistance()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, zoom);
+    QFETCH(int, centimetres);
+
+    rysowanie view;
+    view.resize(size);
+    view.rysuj_siatke(2);
+    view.setViewTransform(view.viewTransform().zoomedAbout(view.viewTransform().pole(), zoom));
+    const QPointF o = view.viewTransform().pole();
+    const QImage image = rendered(view);
+
+    // The rings' radii, from their lit pixels above the head.
+    QList<double> radii;
+    for (int y = 0; y < int(o.y()) - 5; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != White)
+                continue;
+            const double r = std::hypot(x + 0.5 - o.x(), y + 0.5 - o.y());
+            const auto near = std::find_if(radii.begin(), radii.end(),
+                                           [r](double known) { return qAbs(known - r) < 3; });
+            if (near == radii.end())
+                radii << r;
+        }
+    }
+    QVERIFY(!radii.isEmpty());
+
+    // The label's pixels as the view's font draws them.
+    const QString text = QString::number(centimetres) + QLatin1String("cm");
+    const QFontMetrics metrics(view.font());
+    QImage glyphs(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_ARGB32);
+    glyphs.fill(Qt::black);
+    {
+        QPainter painter(&glyphs);
+        painter.setFont(view.font());
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(2, 2 + metrics.ascent()), text);
+    }
+    QList<QPoint> ink; // about the baseline's start
+    QList<QRgb> inkColour;
+    for (int y = 0; y < glyphs.height(); ++y) {
+        for (int x = 0; x < glyphs.width(); ++x) {
+            if (!isBlack(glyphs, {x, y})) {
+                ink << QPoint(x - 2, y - 2 - metrics.ascent());
+                inkColour << glyphs.pixel(x, y);
+            }
+        }
+    }
+    QVERIFY(ink.size() > 10);
+
+    const double expected =
+        centimetres * 10 / (50 * 0.085) * zoom * qMin(size.width() / 831.0, size.height() / 561.0);
+    int found = 0;
+    for (int y = int(o.y()); y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            int same = 0;
+            for (int k = 0; k < ink.size(); ++k) {
+                const QPoint p = QPoint(x, y) + ink[k];
+                same += image.rect().contains(p) && image.pixel(p) == inkColour[k];
+            }
+            if (same < 0.9 * ink.size())
+                continue;
+            ++found;
+            // The ring with an end, 18 degrees below the horizontal, nearest
+            // the label's text.
+            const QRectF box(x, y - metrics.ascent(), metrics.horizontalAdvance(text),
+                             metrics.ascent());
+            const auto fromEnds = [o, box](double r) {
+                double d = INFINITY;
+                for (const int side : {-1, 1}) {
+                    const QPointF end =
+                        o + r * QPointF(side * std::cos(M_PI / 10), std::sin(M_PI / 10));
+                    const double dx = qMax(0.0, qMax(box.left() - end.x(), end.x() - box.right()));
+                    const double dy = qMax(0.0, qMax(box.top() - end.y(), end.y() - box.bottom()));
+                    d = qMin(d, std::hypot(dx, dy));
+                }
+                return d;
+            };
+            const double nearest =
+                *std::min_element(radii.begin(), radii.end(),
+                                  [&](double a, double b) { return fromEnds(a) < fromEnds(b); });
+            QVERIFY2(
+                fromEnds(nearest) < 0.1 * nearest + 10,
+                qPrintable(QStringLiteral("label at %1, %2 far from every ring").arg(x).arg(y)));
+            QVERIFY2(qAbs(nearest - expected) <= 1.5 + 0.25 * view.viewTransform().scale(),
+                     qPrintable(QStringLiteral("%1 at %2, %3 by a ring of radius %4, not %5")
+                                    .arg(text)
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(nearest)
+                                    .arg(expected)));
+        }
+    }
+    QVERIFY2(found > 0, qPrintable(text));
 }
 
 QTEST_MAIN(tst_View)

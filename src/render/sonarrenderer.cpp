@@ -25,17 +25,11 @@ int roundHalfUp(double v)
     return int(std::floor(v + 0.5));
 }
 
-// The sensor head's place, (cx, cx): on the vertical centre line, as far below
-// the top as the half-width, so that the upper half-disc around it fills the
-// width.
-int centre(const QSize &size)
-{
-    return (size.width() - 1) / 2;
-}
-
 // Ring i is labelled after its index, not its diameter; each label sits just
-// below one end of its arc.
-void drawRings(QPainter &painter, const SonarScene &scene, int cx, const QFont &font)
+// below one end of its arc, at the ring's scale in the view; the step between
+// label and arc end stays in pixels, as the text does.
+void drawRings(QPainter &painter, const SonarScene &scene, const ViewTransform &view,
+               const QFont &font)
 {
     painter.save();
     QPen pen = cosmeticPen(Qt::white);
@@ -43,38 +37,44 @@ void drawRings(QPainter &painter, const SonarScene &scene, int cx, const QFont &
     painter.setPen(pen);
     painter.setFont(font);
 
+    const QPointF o = view.pole();
+    const double k = view.scale();
     const QList<int> &diameters = scene.gridDiameters;
     for (int i = 1; i < diameters.size(); ++i) {
-        const int r = diameters[i];
-        const int h = r / 2;
+        const double r = k * diameters[i];
+        const double h = k * (diameters[i] / 2);
         const QString label =
             QString::number(SonarScene::RingStepMm / 10 * i) + QLatin1String("cm");
-        const double left = 0.02 * r + (cx - h);
-        const int y = roundHalfUp(0.18 * r + cx);
-        painter.drawArc(QRectF(cx - h, cx - h, r, r), -288, 3456);
+        const double left = 0.02 * r + (o.x() - h);
+        const int y = roundHalfUp(0.18 * r + o.y());
+        painter.drawArc(QRectF(o.x() - h, o.y() - h, r, r), -288, 3456);
         painter.drawText(QPoint(roundHalfUp(left), y), label);
         painter.drawText(QPoint(roundHalfUp(left + 0.92 * r + (3 * i - 24)), y), label);
     }
     painter.restore();
 }
 
-// The servo range of a sweep of areaLimit degrees, about straight up.
-void drawSector(QPainter &painter, const SonarScene &scene, int cx)
+// The servo range of a sweep of areaLimit degrees, about straight up, out to
+// 410 units.
+void drawSector(QPainter &painter, const SonarScene &scene, const ViewTransform &view)
 {
     painter.save();
     painter.setPen(cosmeticPen(Qt::green));
     const int start = (180 - scene.areaLimit) / 2;
-    painter.drawPie(QRectF(cx - 410, cx - 410, 820, 820), start * 16, scene.areaLimit * 16);
+    const QPointF o = view.pole();
+    const double r = 410 * view.scale();
+    painter.drawPie(QRectF(o.x() - r, o.y() - r, 2 * r, 2 * r), start * 16, scene.areaLimit * 16);
     painter.restore();
 }
 
-// A body with three sensor cups in front, turned to the beam.
-void drawHead(QPainter &painter, const SonarScene &scene, int cx)
+// A body with three sensor cups in front, turned to the beam; the same size
+// at any scale.
+void drawHead(QPainter &painter, const SonarScene &scene, const ViewTransform &view)
 {
     painter.save();
     painter.setPen(cosmeticPen(Qt::black));
     painter.setBrush(QColor(Qt::red));
-    painter.translate(cx, cx);
+    painter.translate(view.pole());
     painter.rotate(-scene.beamAngle);
     painter.drawRect(QRect(-25, 0, 50, 5));
     for (const int left : {-25, -7, 10})
@@ -83,17 +83,22 @@ void drawHead(QPainter &painter, const SonarScene &scene, int cx)
 }
 
 // Each marker is a disc 4 pixels across whose top-left corner is the stored
-// point, in the beam's frame at the time of the measurement.
-void drawMarkers(QImage &layer, const SonarScene &scene, int cx, const QList<qsizetype> &which)
+// point, in the beam's frame at the time of the measurement; at another scale
+// its centre moves with the picture and its size stays.
+void drawMarkers(QImage &layer, const SonarScene &scene, const ViewTransform &view,
+                 const QList<qsizetype> &which)
 {
     QPainter painter(&layer);
     painter.setPen(cosmeticPen(Qt::red));
     painter.setBrush(QColor(Qt::yellow));
+    const double k = view.scale();
+    const QPointF half(2, 2);
     for (const qsizetype i : which) {
         painter.resetTransform();
-        painter.translate(cx, cx);
+        painter.translate(view.pole());
         painter.rotate(scene.pointAngles[i]);
-        painter.drawPie(QRectF(scene.points[i], QSizeF(4, 4)), 0, 5760);
+        painter.drawPie(QRectF(k * (QPointF(scene.points[i]) + half) - half, QSizeF(4, 4)), 0,
+                        5760);
     }
 }
 
@@ -135,14 +140,14 @@ QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from =
 // stays fully transparent, so laying the layer over the picture gives exactly
 // the pixels of drawing the markers onto it. Premultiplied ARGB32 is the
 // format the raster engine composes without conversion.
-QImage markerLayer(const SonarScene &scene, const QSize &size, qreal scale)
+QImage markerLayer(const SonarScene &scene, const ViewTransform &view, qreal scale)
 {
-    QImage layer(size * scale, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())
         return layer;
     layer.setDevicePixelRatio(scale);
     layer.fill(Qt::transparent);
-    drawMarkers(layer, scene, centre(size), latestDistinctMarkers(scene));
+    drawMarkers(layer, scene, view, latestDistinctMarkers(scene));
     return layer;
 }
 
@@ -150,47 +155,48 @@ QImage markerLayer(const SonarScene &scene, const QSize &size, qreal scale)
 
 // What comes later covers what came before: rings, sector, echoes, then the
 // head over them.
-void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const QSize &size,
+void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const ViewTransform &view,
                           const QFont &font, qreal keptScale)
 {
-    const int cx = centre(size);
-    drawRings(painter, scene, cx, font);
+    drawRings(painter, scene, view, font);
     if (scene.areaLimitEnabled)
-        drawSector(painter, scene, cx);
+        drawSector(painter, scene, view);
     // The device painted at last, which a widget's painter redirects to.
     const qreal scale = painter.paintEngine()->paintDevice()->devicePixelRatio();
     if (scale == keptScale) {
-        if (!layerFits(size, scale))
-            layer = markerLayer(scene, size, scale);
+        if (!layerFits(view, scale)) {
+            layer = markerLayer(scene, view, scale);
+            layerView = view;
+        }
         painter.drawImage(0, 0, layer);
     } else {
-        painter.drawImage(0, 0, markerLayer(scene, size, scale));
+        painter.drawImage(0, 0, markerLayer(scene, view, scale));
     }
-    drawHead(painter, scene, cx);
+    drawHead(painter, scene, view);
 }
 
-QImage SonarRenderer::image(const SonarScene &scene, const QSize &size, const QFont &font)
+QImage SonarRenderer::image(const SonarScene &scene, const ViewTransform &view, const QFont &font)
 {
-    QImage picture(size, QImage::Format_ARGB32);
+    QImage picture(view.size(), QImage::Format_ARGB32);
     if (picture.isNull())
         return picture;
     picture.fill(Qt::black);
     QPainter painter(&picture);
-    paint(painter, scene, size, font);
+    paint(painter, scene, view, font);
     return picture;
 }
 
-void SonarRenderer::echoAdded(const SonarScene &scene, const QSize &size)
+void SonarRenderer::echoAdded(const SonarScene &scene, const ViewTransform &view)
 {
-    if (!layer.isNull() && layerFits(size, layer.devicePixelRatio()))
-        drawMarkers(layer, scene, centre(size), {scene.points.size() - 1});
+    if (layerFits(view, layer.devicePixelRatio()))
+        drawMarkers(layer, scene, view, {scene.points.size() - 1});
 }
 
 // Drawn over the kept layer, as each in turn would be.
-void SonarRenderer::echoesAdded(const SonarScene &scene, const QSize &size, qsizetype from)
+void SonarRenderer::echoesAdded(const SonarScene &scene, const ViewTransform &view, qsizetype from)
 {
-    if (!layer.isNull() && layerFits(size, layer.devicePixelRatio()))
-        drawMarkers(layer, scene, centre(size), latestDistinctMarkers(scene, from));
+    if (layerFits(view, layer.devicePixelRatio()))
+        drawMarkers(layer, scene, view, latestDistinctMarkers(scene, from));
 }
 
 void SonarRenderer::echoesCleared()
@@ -203,9 +209,9 @@ void SonarRenderer::echoesReplaced()
     layer = QImage();
 }
 
-bool SonarRenderer::layerFits(const QSize &size, qreal scale) const
+bool SonarRenderer::layerFits(const ViewTransform &view, qreal scale) const
 {
-    return !layer.isNull() && layer.size() == size * scale && layer.devicePixelRatio() == scale;
+    return !layer.isNull() && layerView == view && layer.devicePixelRatio() == scale;
 }
 
 QString pngFileName(const QString &fileName)

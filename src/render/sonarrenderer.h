@@ -3,6 +3,7 @@
 #define SONARRENDERER_H
 
 #include "sonarscene.h"
+#include "viewtransform.h"
 
 #include <QImage>
 #include <QList>
@@ -18,27 +19,28 @@ class QPainter;
 class SonarRenderer
 {
 public:
-    // The picture for a view of the given size and font. The layer is kept at
+    // The picture for a view of the given place and font. The layer is kept at
     // keptScale, the scale of the screen; a paint onto a device of another
     // scale, such as an image rendered from a scaled screen, draws a layer of
     // its own, as scaling the kept one would move marker pixels.
-    void paint(QPainter &painter, const SonarScene &scene, const QSize &size, const QFont &font,
-               qreal keptScale = 1);
-    // The whole picture in a 32-bit ARGB image of the given size.
-    QImage image(const SonarScene &scene, const QSize &size, const QFont &font);
+    void paint(QPainter &painter, const SonarScene &scene, const ViewTransform &view,
+               const QFont &font, qreal keptScale = 1);
+    // The whole picture in a 32-bit ARGB image of the view's size.
+    QImage image(const SonarScene &scene, const ViewTransform &view, const QFont &font);
 
     // The scene's last echo was just added: drawn onto the kept layer at once.
-    void echoAdded(const SonarScene &scene, const QSize &size);
+    void echoAdded(const SonarScene &scene, const ViewTransform &view);
     // The scene's echoes from index from on were just added.
-    void echoesAdded(const SonarScene &scene, const QSize &size, qsizetype from);
+    void echoesAdded(const SonarScene &scene, const ViewTransform &view, qsizetype from);
     void echoesCleared();
     // The echoes changed in some other way: the next paint draws them anew.
     void echoesReplaced();
 
 private:
-    bool layerFits(const QSize &size, qreal scale) const;
+    bool layerFits(const ViewTransform &view, qreal scale) const;
 
-    QImage layer; // transparent where no marker is
+    QImage layer;            // transparent where no marker is
+    ViewTransform layerView; // where its markers were drawn
 };
 
 // fileName with ".png" appended unless it holds ".png" in any case.

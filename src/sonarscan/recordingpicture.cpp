@@ -66,7 +66,7 @@ void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
     scene.setServoAngle(row.angle);
     if (row.measured && bothHeard(row.left, row.right) &&
         scene.addEcho(row.left, row.right, row.filter) && keepLayer)
-        renderer.echoAdded(scene, SonarViewSize);
+        renderer.echoAdded(scene, ViewTransform());
 }
 
 // Frame k is the picture after shot k, named with as many digits as the last
@@ -87,7 +87,7 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
         std::vector<QImage> images;
         for (qsizetype k = first; k < first + count; ++k) {
             addShot(rows[k], true);
-            images.push_back(renderer.image(scene, SonarViewSize, QGuiApplication::font()));
+            images.push_back(renderer.image(scene, ViewTransform(), QGuiApplication::font()));
         }
         std::vector<QByteArray> pngs(images.size());
         std::vector<std::thread> encoders;
@@ -111,7 +111,7 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
 bool RecordingPicture::write(const QString &fileName)
 {
     QString reason;
-    if (writePng(renderer.image(scene, SonarViewSize, QGuiApplication::font()), fileName, &reason))
+    if (writePng(renderer.image(scene, ViewTransform(), QGuiApplication::font()), fileName, &reason))
         return true;
     say(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
     return false;

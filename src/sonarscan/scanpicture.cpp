@@ -25,7 +25,7 @@ void ScanPicture::setAngle(int angle)
 void ScanPicture::addMeasurement(int left, int right)
 {
     if (bothHeard(left, right) && scene.addEcho(left, right, filter))
-        renderer.echoAdded(scene, SonarViewSize);
+        renderer.echoAdded(scene, ViewTransform());
 }
 
 bool ScanPicture::save(const QString &fileName)
@@ -33,7 +33,7 @@ bool ScanPicture::save(const QString &fileName)
     error.clear();
     const QString name = pngFileName(fileName);
     QString reason;
-    if (!writePng(renderer.image(scene, SonarViewSize, QGuiApplication::font()), name, &reason))
+    if (!writePng(renderer.image(scene, ViewTransform(), QGuiApplication::font()), name, &reason))
         error = QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(name, reason);
     return error.isEmpty();
 }

@@ -1,14 +1,40 @@
 // SPDX-License-Identifier: MIT
 #include "rysowanie.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QWheelEvent>
+
+#include <cmath>
 
 rysowanie::rysowanie(QWidget *parent) : QWidget(parent)
 {
     // Every paint, and every render into an image, starts from black.
     setPalette(QPalette(QColor(0, 0, 0)));
     setAutoFillBackground(true);
+    // A click gives the keyboard to the view, for "0"; tabbing passes it by.
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+ViewTransform rysowanie::viewTransform() const
+{
+    return place.resized(size());
+}
+
+void rysowanie::setViewTransform(const ViewTransform &view)
+{
+    if (view == viewTransform())
+        return;
+    place = view;
+    update();
+    emit viewTransformChanged();
+}
+
+void rysowanie::showWholeRange()
+{
+    setViewTransform(ViewTransform(size()));
 }
 
 void rysowanie::setAngle(int degrees)
@@ -21,7 +47,7 @@ void rysowanie::setPoint(int lewy, int prawy)
 {
     if (!scene.addEcho(lewy, prawy, differenceLimit != 0) || gathering)
         return;
-    renderer.echoAdded(scene, size());
+    renderer.echoAdded(scene, viewTransform());
     update();
 }
 
@@ -34,7 +60,7 @@ void rysowanie::beginPoints()
 void rysowanie::endPoints()
 {
     gathering = false;
-    renderer.echoesAdded(scene, size(), gatheredFrom);
+    renderer.echoesAdded(scene, viewTransform(), gatheredFrom);
     update();
 }
 
@@ -100,5 +126,64 @@ void rysowanie::exportPNG(QString fileName)
 void rysowanie::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    renderer.paint(painter, scene, size(), font(), devicePixelRatio());
+    renderer.paint(painter, scene, viewTransform(), font(), devicePixelRatio());
+}
+
+// One notch of the wheel zooms by a quarter, about the point under the cursor.
+void rysowanie::wheelEvent(QWheelEvent *event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    setViewTransform(viewTransform().zoomedAbout(event->position(), std::pow(1.25, notches)));
+}
+
+void rysowanie::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragFrom = event->position();
+    dragging = true;
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void rysowanie::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!dragging) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF to = event->position();
+    setViewTransform(viewTransform().pannedBy(to - dragFrom));
+    dragFrom = to;
+}
+
+void rysowanie::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !dragging) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    dragging = false;
+    unsetCursor();
+}
+
+void rysowanie::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        showWholeRange();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+void rysowanie::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_0 && !(event->modifiers() & ~Qt::KeypadModifier))
+        showWholeRange();
+    else
+        QWidget::keyPressEvent(event);
 }

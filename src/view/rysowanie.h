@@ -4,9 +4,11 @@
 
 #include "sonarrenderer.h"
 #include "sonarscene.h"
+#include "viewtransform.h"
 
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +16,9 @@
 // range rings and an optional sector, as the renderer draws them. It knows
 // nothing of the board or the window; the main window and the option widgets
 // drive it through its slots, and it tells only whether an export could be
-// written.
+// written. The picture fits the widget at any size; the wheel zooms it about
+// the cursor, a drag pans it, and a double click or "0" shows the whole range
+// again.
 class rysowanie : public QWidget
 {
     Q_OBJECT
@@ -33,6 +37,10 @@ public:
     int currentAreaLimit() const { return scene.areaLimit; }
     bool isAreaLimitEnabled() const { return scene.areaLimitEnabled; }
 
+    // Where the picture lies in the widget at its size, zoomed and panned.
+    ViewTransform viewTransform() const;
+    void setViewTransform(const ViewTransform &view);
+
     // Between these, setPoint only stores: the markers are drawn at the end,
     // all together, instead of one painter per point.
     void beginPoints();
@@ -50,13 +58,23 @@ public slots:
     void czy_ogranicz_obszar(int stan);
     void rysuj_siatke(int stan);
     void exportPNG(QString fileName);
+    // Unzoomed and unpanned.
+    void showWholeRange();
 
 signals:
     // The image could not be written to fileName, the name as finally used.
     void exportFailed(const QString &fileName);
+    // The zoom or the pan changed.
+    void viewTransformChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SonarScene scene;
@@ -64,6 +82,9 @@ private:
     bool gathering = false;     // between beginPoints() and endPoints()
     qsizetype gatheredFrom = 0; // the first point stored since beginPoints()
     SonarRenderer renderer;
+    ViewTransform place;   // its size is followed by viewTransform()
+    bool dragging = false; // a left-button drag pans
+    QPointF dragFrom;
 };
 
 #endif // RYSOWANIE_H
