@@ -39,3 +39,6 @@ done
 out=$("$scratch/examples/ping/sonarping" "$scratch/board") || fail "sonarping failed: $out"
 [[ $out == "firmware 1.0"$'\n'"ahead: left "* ]] || fail "sonarping printed '$out'"
 echo "check-install: examples/ping built from the installed files: ${out%%$'\n'*}"
+status=0
+out=$("$scratch/examples/ping/sonarping" tcp://localhost 2>&1) || status=$?
+[ "$status" -eq 2 ] && [[ $out == *":PORT"* ]] || fail "sonarping took a malformed address ($status): '$out'"

@@ -12,8 +12,8 @@ packages+=(qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 packages+=(desktop-file-utils appstream dpkg-dev)
 # The board firmware (avr-gcc, avr-libc) and avrboard, which runs it in simavr.
 packages+=(gcc-avr binutils-avr avr-libc simavr libsimavr-dev libelf-dev pkgconf)
-# The shots as JSON Lines into a real MQTT broker.
-packages+=(mosquitto mosquitto-clients)
+# The shots as JSON Lines into a real MQTT broker; boards on the network through ser2net.
+packages+=(mosquitto mosquitto-clients ser2net)
 # Checking the package, the manual pages and the bash completions.
 packages+=(lintian man-db groff-base bash-completion)
 # Holding one program up at a chosen system call, to make a race happen in a test.

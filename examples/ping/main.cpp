@@ -16,12 +16,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: sonarping DEVICE\n");
         return 2;
     }
+    const QString device = QString::fromLocal8Bit(argv[1]);
+    // A device may be a network address, tcp://HOST:PORT or rfc2217://HOST:PORT.
+    if (!BoardLink::addressProblem(device).isEmpty()) {
+        std::fprintf(stderr, "sonarping: %s\n", qPrintable(BoardLink::addressProblem(device)));
+        return 2;
+    }
     ShotController shots;
     // The controller's own messages ("nie wyslano danych") are for the user.
     QObject::connect(&shots, &ShotController::message, [](const QString &text) {
         std::fprintf(stderr, "sonarping: %s\n", qPrintable(text));
     });
-    const BoardLink::OpenResult opened = shots.open(QString::fromLocal8Bit(argv[1]));
+    const BoardLink::OpenResult opened = shots.open(device);
     if (!opened.opened) {
         for (const QString &line : opened.explanation())
             std::fprintf(stderr, "sonarping: %s\n", qPrintable(line));

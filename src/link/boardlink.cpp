@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "boardlink.h"
 
+#include "networkaddress.h"
 #include "portlock.h"
 #include "protocol.h"
+#include "rfc2217transport.h"
+#include "serialtransport.h"
+#include "tcptransport.h"
 #include "wiretrace.h"
 
 #include <QFileInfo>
@@ -10,7 +14,6 @@
 
 #include <algorithm>
 #include <grp.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +21,6 @@ namespace {
 constexpr int MaxRequests = 5;   // requests in one acknowledged exchange
 constexpr int ReadAttempts = 20; // read attempts for one reply
 constexpr int ReadTimeoutMs = 30;
-constexpr int InputLimit = 4096; // bytes held from the line at any time
 constexpr int ReplyWindowMs = ReadAttempts * ReadTimeoutMs;
 
 bool inGroup(gid_t group)
@@ -53,14 +55,10 @@ QStringList BoardLink::OpenResult::explanation() const
     return lines;
 }
 
-BoardLink::BoardLink(QObject *parent) : QObject(parent), port(new QSerialPort(this))
+BoardLink::BoardLink(QObject *parent)
+    : QObject(parent), serial(new SerialTransport(this)), port(serial)
 {
-    // Whatever opens the port first must already talk at the board's speed.
-    applyLineSettings();
-    // A line that floods while a reply is awaited must not grow memory either.
-    port->setReadBufferSize(InputLimit);
-    connect(port, &QSerialPort::errorOccurred, this, &BoardLink::handlePortError);
-    connect(port, &QSerialPort::readyRead, this, &BoardLink::discardUnasked);
+    connectTransport(serial);
 }
 
 BoardLink::~BoardLink() = default;
@@ -91,20 +89,38 @@ void BoardLink::traceTo(std::unique_ptr<WireTrace> opened)
     trace = std::move(opened);
 }
 
-void BoardLink::applyLineSettings()
+void BoardLink::connectTransport(LinkTransport *transport)
 {
-    port->setBaudRate(QSerialPort::Baud57600);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    port->setParity(QSerialPort::NoParity);
-    port->setDataBits(QSerialPort::Data8);
-    port->setStopBits(QSerialPort::OneStop);
+    connect(transport, &LinkTransport::lost, this, &BoardLink::handleLost);
+    connect(transport, &LinkTransport::readyRead, this, &BoardLink::discardUnasked);
+}
+
+// A serial device is opened by its own name, a link under its target's; a
+// network address gets a connection of its own.
+void BoardLink::useTransportFor(const QString &device)
+{
+    // Never destroyed from inside a signal of its own, such as lost().
+    if (network) {
+        network->disconnect(this);
+        network->deleteLater();
+        network = nullptr;
+    }
+    const NetworkAddress address = NetworkAddress::parse(device);
+    if (address.kind == NetworkAddress::Kind::Rfc2217)
+        network = new Rfc2217Transport(address, this);
+    else if (address.kind == NetworkAddress::Kind::RawTcp)
+        network = new TcpTransport(address, this);
+    else
+        serial->setDevice(device);
+    if (network)
+        connectTransport(network);
+    port = network ? network : serial;
 }
 
 BoardLink::OpenResult BoardLink::open(const QString &device)
 {
     port->close();
-    port->setPortName(device);
-    applyLineSettings();
+    name = device;
     return open();
 }
 
@@ -119,46 +135,61 @@ QString BoardLink::lockedDevice() const
 
 BoardLink::OpenResult BoardLink::open()
 {
-    const bool wasOpen = port->isOpen();
-    const QString device = lockedDevice();
-    if (!wasOpen) {
-        PortLock::clearStale(device);
-        const QString given = port->portName();
-        port->setPortName(device);
-        port->open(QIODevice::ReadWrite);
-        port->setPortName(given);
-    }
     OpenResult result;
     // An already open port refuses a second open but is as good as opened.
-    result.opened = port->isOpen();
-    if (result.opened && !wasOpen) {
-        if (trace)
+    if (port->isOpen()) {
+        result.opened = true;
+        return result;
+    }
+    openTransport(&result);
+    if (result.opened) {
+        if (trace) {
             trace->opened(deviceFile());
+            if (!port->lineNote().isEmpty())
+                trace->note(port->lineNote());
+        }
         sinceOpen.start();
         requestSent = false;
         heard = false;
         unaskedBytes = 0;
         reason.clear();
     }
-    if (result.opened)
-        return result;
-    result.device = deviceFile();
-    result.reason = port->errorString();
-    if (port->error() != QSerialPort::PermissionError)
-        return result;
+    return result;
+}
+
+// A network address has no lock file and no groups: the far end decides who
+// may connect.
+void BoardLink::openTransport(OpenResult *result)
+{
+    QString unusable;
+    const NetworkAddress address = NetworkAddress::parse(name, &unusable);
+    result->device = deviceFile();
+    if (!unusable.isEmpty()) {
+        result->reason = unusable;
+        return;
+    }
+    const QString device = address.isNetwork() ? name : lockedDevice();
+    if (!address.isNetwork())
+        PortLock::clearStale(device);
+    useTransportFor(device);
+    const LinkTransport::Opened opened = port->open(waitHandler);
+    result->opened = opened.opened;
+    result->reason = opened.reason;
+    result->busy = opened.busy;
+    if (opened.opened || !opened.accessDenied)
+        return;
     // The toolkit says "permission" for a device another program has locked
     // too; only a device this user may not open is a matter of groups.
     const QByteArray path = QFile::encodeName(device);
     const int refused = ::access(path.constData(), R_OK | W_OK) == 0 ? 0 : errno;
     if (refused == 0) {
-        result.busy = true;
-        result.holderPid = PortLock::holder(device);
-        return result;
+        result->busy = true;
+        result->holderPid = PortLock::holder(device);
+        return;
     }
     const QFileInfo info(device);
     if (refused == EACCES && info.groupId() != 0 && !inGroup(info.groupId()))
-        result.permissionGroup = info.group();
-    return result;
+        result->permissionGroup = info.group();
 }
 
 // The toolkit looks a bare name up in /dev, and shortens a /dev path to the
@@ -166,7 +197,8 @@ BoardLink::OpenResult BoardLink::open()
 // for the one tried.
 QString BoardLink::deviceFile() const
 {
-    const QString name = port->portName();
+    if (NetworkAddress::looksLikeAddress(name))
+        return name;
     const bool path = name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./")) ||
                       name.startsWith(QLatin1String("../"));
     return path ? name : QLatin1String("/dev/") + name;
@@ -176,6 +208,13 @@ QString BoardLink::portNameFor(const QString &name)
 {
     const QFileInfo file(name);
     return file.isRelative() && file.exists() ? file.absoluteFilePath() : name;
+}
+
+QString BoardLink::addressProblem(const QString &name)
+{
+    QString problem;
+    NetworkAddress::parse(name, &problem);
+    return problem;
 }
 
 void BoardLink::close()
@@ -190,24 +229,20 @@ bool BoardLink::isOpen() const
 
 void BoardLink::setPortName(const QString &device)
 {
-    port->setPortName(device);
+    if (device != name)
+        port->close();
+    name = device;
 }
 
 QString BoardLink::portName() const
 {
-    return port->portName();
+    return name;
 }
 
-// An unplugged adapter reports a resource error; a pseudo-terminal whose other
-// side has gone reports a read or write error. Either way the device will not
-// come back on this handle, and every further request would fail.
-void BoardLink::handlePortError(QSerialPort::SerialPortError error)
+// The transport has closed its side already: the device will not come back
+// on this handle, and every further request would fail.
+void BoardLink::handleLost()
 {
-    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-                      error == QSerialPort::WriteError;
-    if (!lost || !port->isOpen())
-        return;
-    port->close();
     emit deviceLost();
 }
 
@@ -230,16 +265,13 @@ void BoardLink::dropInput(const QString &why)
         if (!dropped.isEmpty())
             trace->read(dropped, why);
     }
-    port->clear(QSerialPort::Input);
+    port->clearInput();
 }
 
 // Bytes read from the device but not taken, and those the system still holds.
 qint64 BoardLink::waitingBytes() const
 {
-    int held = 0;
-    if (port->handle() < 0 || ::ioctl(port->handle(), FIONREAD, &held) < 0)
-        held = 0;
-    return port->bytesAvailable() + held;
+    return port->bytesAvailable() + port->heldBytes();
 }
 
 void BoardLink::setBootWait(int ms)
@@ -277,7 +309,7 @@ void BoardLink::send(unsigned char command, unsigned char argument)
     requestSent = true;
     if (trace)
         trace->wrote(txFrame, protocol::describeRequest(txFrame));
-    if (port->write(txFrame) != txFrame.size() || !port->flush())
+    if (!port->write(txFrame))
         emit message(QStringLiteral("nie wyslano danych"));
 }
 

@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 #include <QVersionNumber>
@@ -14,12 +13,15 @@
 #include <functional>
 #include <memory>
 
+class LinkTransport;
+class SerialTransport;
 class WireTrace;
 
 // The serial line to a sonar controller board and the exchanges spoken over
-// it. Every exchange is synchronous: it returns when the reply is in or the
-// read attempts are spent. Messages for the user leave through message();
-// the link knows nothing of how they are shown.
+// it. The line is a serial device, or a network address (tcp://HOST:PORT,
+// rfc2217://HOST:PORT) where a bridge carries it; the exchanges are the same. Every exchange is
+// synchronous: it returns when the reply is in or the read attempts are spent. Messages for the
+// user leave through message(); the link knows nothing of how they are shown.
 class BoardLink : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     ~BoardLink() override;
 
     // Closes whatever is open, then opens `device` at the board's line settings.
+    // A network address that cannot be used (see NetworkAddress) does not open,
+    // and says why in the reason.
     OpenResult open(const QString &device);
     // Opens the device last named, as it is set.
     OpenResult open();
@@ -55,6 +59,10 @@ public:
     // in the working folder is named in full, where a bare name would be
     // looked up in /dev; anything else stays as given.
     static QString portNameFor(const QString &name);
+    // What is wrong with a network address given as a port name
+    // ("tcp://host" without its port, say); empty for one that can be used
+    // and for any device that is no network address.
+    static QString addressProblem(const QString &name);
 
     // One request written to the board; the stale input goes first.
     void send(unsigned char command, unsigned char argument);
@@ -112,7 +120,7 @@ signals:
     void traceFailed();
 
 private slots:
-    void handlePortError(QSerialPort::SerialPortError error);
+    void handleLost();
     void discardUnasked();
 
 private:
@@ -126,7 +134,9 @@ private:
         bool portClosed = false;
     };
 
-    void applyLineSettings();
+    void connectTransport(LinkTransport *transport);
+    void useTransportFor(const QString &device);
+    void openTransport(OpenResult *result);
     QByteArray receiveUntil(const QDeadlineTimer &deadline);
     bool exchange(unsigned char command, unsigned char argument, unsigned char successStatus,
                   QByteArray *reply, const QDeadlineTimer &deadline);
@@ -137,7 +147,12 @@ private:
     void dropInput(const QString &why);
     static QString describe(const QList<Attempt> &attempts, unsigned char successStatus);
 
-    QSerialPort *port = nullptr;
+    QString name; // the port name as set
+    // The line in use: the serial device, kept for the link's life, or a
+    // network connection made for this opening.
+    SerialTransport *serial;
+    LinkTransport *network = nullptr;
+    LinkTransport *port;
     std::unique_ptr<WireTrace> trace;
     QByteArray txFrame;
     bool awaitingReply = false;

@@ -71,6 +71,14 @@ void WireTrace::opened(const QString &device)
     put(QStringLiteral("%1 == %2").arg(0, 10).arg(device));
 }
 
+void WireTrace::note(const QString &text)
+{
+    std::lock_guard lock(mutex);
+    put(QStringLiteral("%1 == %2")
+            .arg(clock.isValid() ? clock.nsecsElapsed() / 1000 : 0, 10)
+            .arg(text));
+}
+
 void WireTrace::wrote(QByteArrayView bytes, const QString &verdict)
 {
     line("->", bytes, verdict);

@@ -40,6 +40,8 @@ public:
     void opened(const QString &device);
     void wrote(QByteArrayView bytes, const QString &verdict = QString());
     void read(QByteArrayView bytes, const QString &verdict = QString());
+    // A line about the line itself, such as what a network bridge agreed to.
+    void note(const QString &text);
 
 private:
     void line(const char *direction, QByteArrayView bytes, const QString &verdict);

@@ -146,6 +146,8 @@ bool ScanOptions::readDevice()
         return refuse(QStringLiteral("--port wymaga nazwy urzadzenia"));
     if (parser.isSet("scene") && !values.demo)
         return refuse(QStringLiteral("--scene dziala tylko z --demo"));
+    if (!BoardLink::addressProblem(parser.value("port")).isEmpty())
+        return refuse(BoardLink::addressProblem(parser.value("port")));
     if (parser.isSet("port"))
         values.device = BoardLink::portNameFor(parser.value("port"));
     values.sceneFile = parser.value("scene");
