@@ -8,6 +8,7 @@
 #include "protocol.h"
 #include "scene.h"
 #include "signalwatcher.h"
+#include "tcplistener.h"
 #include "version.h"
 #include "wiretrace.h"
 
@@ -212,6 +213,10 @@ void addOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
         {"link", "Also make <path> a symbolic link to the device.", "path"},
+        {"listen",
+         "Also serve the board over raw TCP on [HOST:]PORT, one client at a time, the device "
+         "opened as each connects (HOST 127.0.0.1 unless given; PORT 0: any free one).",
+         "[HOST:]PORT"},
         {"scene", "Read the room from <file> instead of the built-in one.", "file"},
         {"firmware", "Report this firmware version (default 1.0).", "MAJOR.MINOR", "1.0"},
     });
@@ -298,13 +303,27 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    TcpListener listener;
+    if (parser.isSet("listen")) {
+        bool usage = false;
+        if (!listener.listen(parser.value("listen"), device, &error, &usage)) {
+            say(stderr, error);
+            if (!link.isEmpty())
+                devicelink::remove(link, device);
+            return usage ? boardcommandline::UsageError : 1;
+        }
+    }
+
     say(stdout, QStringLiteral("device %1").arg(device));
     if (!link.isEmpty())
         say(stdout, QStringLiteral("link %1 -> %2").arg(link, device));
+    if (parser.isSet("listen"))
+        say(stdout, QStringLiteral("listening %1").arg(listener.address()));
     say(stdout, QStringLiteral("answering; Ctrl-C stops"));
 
     // A signal since the reading ends the loop as soon as it starts.
     app.exec();
+    listener.stop();
     if (!link.isEmpty())
         devicelink::remove(link, device);
     board.stop();

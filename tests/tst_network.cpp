@@ -11,9 +11,39 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(Ser2netProcess::Mode)
-
 namespace {
+
+// How the board is reached: through ser2net, or served by the emulator itself.
+enum class Path { Raw, Rfc2217, Listen };
+
+// The address the board printed after its device.
+QString listeningAddress(BoardProcess &board)
+{
+    static const QRegularExpression listening(QStringLiteral("listening (tcp://\\S+)"));
+    QRegularExpressionMatch match;
+    while (!(match = listening.match(board.output())).hasMatch() &&
+           board.process.waitForReadyRead(10000)) {
+    }
+    return match.captured(1);
+}
+
+// Starts the board and what serves it; the address, or empty on failure.
+QString serve(BoardProcess &board, Ser2netProcess &ser2net, Path path, QStringList options,
+              QString *device = nullptr)
+{
+    if (path == Path::Listen)
+        options << "--listen"
+                << "0";
+    const QString terminal = board.start(options);
+    if (device)
+        *device = terminal;
+    if (terminal.isEmpty())
+        return {};
+    if (path == Path::Listen)
+        return listeningAddress(board);
+    return ser2net.start(terminal, path == Path::Raw ? Ser2netProcess::Mode::Raw
+                                                     : Ser2netProcess::Mode::Rfc2217);
+}
 
 struct Run
 {
@@ -50,11 +80,12 @@ QList<QByteArray> shotsOf(const QByteArray &recording)
     return shots;
 }
 
-void addModes()
+void addPaths()
 {
-    QTest::addColumn<Ser2netProcess::Mode>("mode");
-    QTest::newRow("raw") << Ser2netProcess::Mode::Raw;
-    QTest::newRow("rfc2217") << Ser2netProcess::Mode::Rfc2217;
+    QTest::addColumn<Path>("path");
+    QTest::newRow("ser2net raw") << Path::Raw;
+    QTest::newRow("ser2net rfc2217") << Path::Rfc2217;
+    QTest::newRow("sonarboard --listen") << Path::Listen;
 }
 
 // Lines of standard output as they come, until count rows are in.
@@ -71,6 +102,8 @@ bool waitForRows(QProcess &process, int count, QByteArray *seen)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Path)
+
 class TestNetwork : public QObject
 {
     Q_OBJECT
@@ -81,15 +114,18 @@ private slots:
     void telnetSplitAnywhere();
     void sweepAsOnTerminal_data();
     void sweepAsOnTerminal();
-    void resetOnOpen_data() { addModes(); }
+    void resetOnOpen_data() { addPaths(); }
     void resetOnOpen();
-    void farEndCloses_data() { addModes(); }
+    void farEndCloses_data() { addPaths(); }
     void farEndCloses();
-    void secondClientBusy_data() { addModes(); }
+    void secondClientBusy_data() { addPaths(); }
     void secondClientBusy();
-    void nothingListens_data() { addModes(); }
+    void nothingListens_data();
     void nothingListens();
     void rfc2217Settings();
+#ifdef AVRBOARD
+    void avrboardListens();
+#endif
 };
 
 void TestNetwork::addresses_data()
@@ -174,12 +210,14 @@ void TestNetwork::telnetSplitAnywhere()
 
 void TestNetwork::sweepAsOnTerminal_data()
 {
-    QTest::addColumn<Ser2netProcess::Mode>("mode");
+    QTest::addColumn<Path>("path");
     QTest::addColumn<bool>("holdsFF");
-    QTest::newRow("raw") << Ser2netProcess::Mode::Raw << false;
-    QTest::newRow("rfc2217") << Ser2netProcess::Mode::Rfc2217 << false;
-    QTest::newRow("raw, replies holding 0xFF") << Ser2netProcess::Mode::Raw << true;
-    QTest::newRow("rfc2217, replies holding 0xFF") << Ser2netProcess::Mode::Rfc2217 << true;
+    for (const auto &[name, path] : {std::pair{"ser2net raw", Path::Raw},
+                                     {"ser2net rfc2217", Path::Rfc2217},
+                                     {"sonarboard --listen", Path::Listen}}) {
+        QTest::addRow("%s", name) << path << false;
+        QTest::addRow("%s, replies holding 0xFF", name) << path << true;
+    }
 }
 
 // The same 40 degree sweep through ser2net and on the pseudo-terminal itself.
@@ -187,7 +225,7 @@ void TestNetwork::sweepAsOnTerminal_data()
 // checksum is 0xFF, and firmware 255.255 an INIT reply holding two.
 void TestNetwork::sweepAsOnTerminal()
 {
-    QFETCH(Ser2netProcess::Mode, mode);
+    QFETCH(Path, path);
     QFETCH(bool, holdsFF);
 
     QTemporaryDir dir;
@@ -202,11 +240,10 @@ void TestNetwork::sweepAsOnTerminal()
                      << "255.255";
     }
     BoardProcess board(QStringLiteral(SONARBOARD));
-    const QString device = board.start(boardOptions);
-    QVERIFY2(!device.isEmpty(), qPrintable(board.output()));
     Ser2netProcess ser2net;
-    const QString address = ser2net.start(device, mode);
-    QVERIFY(!address.isEmpty());
+    QString device;
+    const QString address = serve(board, ser2net, path, boardOptions, &device);
+    QVERIFY2(!address.isEmpty(), qPrintable(board.output()));
 
     const QStringList sweep = {"--width", "40", "--quiet", "--csv", "-"};
     const Run overNetwork = scan(QStringList{"--port", address} + sweep);
@@ -236,13 +273,11 @@ void TestNetwork::sweepAsOnTerminal()
 // then is greeted again until it answers.
 void TestNetwork::resetOnOpen()
 {
-    QFETCH(Ser2netProcess::Mode, mode);
+    QFETCH(Path, path);
     BoardProcess board(QStringLiteral(SONARBOARD));
-    const QString device = board.start({"--boot-delay", "1500"});
-    QVERIFY(!device.isEmpty());
     Ser2netProcess ser2net;
-    const QString address = ser2net.start(device, mode);
-    QVERIFY(!address.isEmpty());
+    const QString address = serve(board, ser2net, path, {"--boot-delay", "1500"});
+    QVERIFY2(!address.isEmpty(), qPrintable(board.output()));
     const Run run = scan({"--port", address, "--shots", "3", "--quiet", "--csv", "-"});
     QCOMPARE(run.code, 0);
     QCOMPARE(shotsOf(run.out).size(), 4);
@@ -251,19 +286,20 @@ void TestNetwork::resetOnOpen()
 // As an unplugged device: the scan ends, its rows kept.
 void TestNetwork::farEndCloses()
 {
-    QFETCH(Ser2netProcess::Mode, mode);
+    QFETCH(Path, path);
     BoardProcess board(QStringLiteral(SONARBOARD));
-    const QString device = board.start({});
-    QVERIFY(!device.isEmpty());
     Ser2netProcess ser2net;
-    const QString address = ser2net.start(device, mode);
-    QVERIFY(!address.isEmpty());
+    const QString address = serve(board, ser2net, path, {});
+    QVERIFY2(!address.isEmpty(), qPrintable(board.output()));
     QProcess scanning;
     scanning.start(QStringLiteral(SONARSCAN),
                    {"--port", address, "--shots", "1000000", "--quiet", "--csv", "-"});
     QByteArray rows;
     QVERIFY(waitForRows(scanning, 5, &rows));
-    ser2net.stop();
+    if (path == Path::Listen)
+        board.stop();
+    else
+        ser2net.stop();
     QVERIFY(scanning.waitForFinished(10000));
     rows += scanning.readAllStandardOutput();
     QCOMPARE(scanning.exitCode(), 1);
@@ -275,13 +311,11 @@ void TestNetwork::farEndCloses()
 // ser2net takes one client; a second is told the port is in use.
 void TestNetwork::secondClientBusy()
 {
-    QFETCH(Ser2netProcess::Mode, mode);
+    QFETCH(Path, path);
     BoardProcess board(QStringLiteral(SONARBOARD));
-    const QString device = board.start({});
-    QVERIFY(!device.isEmpty());
     Ser2netProcess ser2net;
-    const QString address = ser2net.start(device, mode);
-    QVERIFY(!address.isEmpty());
+    const QString address = serve(board, ser2net, path, {});
+    QVERIFY2(!address.isEmpty(), qPrintable(board.output()));
     QProcess first;
     first.start(QStringLiteral(SONARSCAN),
                 {"--port", address, "--shots", "1000000", "--quiet", "--csv", "-"});
@@ -296,12 +330,18 @@ void TestNetwork::secondClientBusy()
              qPrintable(second.err));
 }
 
+void TestNetwork::nothingListens_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("raw") << "tcp";
+    QTest::newRow("rfc2217") << "rfc2217";
+}
+
 void TestNetwork::nothingListens()
 {
-    QFETCH(Ser2netProcess::Mode, mode);
-    const QString address = QStringLiteral("%1://127.0.0.1:%2")
-                                .arg(mode == Ser2netProcess::Mode::Raw ? "tcp" : "rfc2217")
-                                .arg(Ser2netProcess::freePort());
+    QFETCH(QString, scheme);
+    const QString address =
+        QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(Ser2netProcess::freePort());
     QElapsedTimer took;
     took.start();
     const Run run = scan({"--port", address, "--shots", "1"});
@@ -336,6 +376,21 @@ void TestNetwork::rfc2217Settings()
     QVERIFY2(traced.at(1).endsWith("== rfc2217 far port 57600 8N1, flow none"),
              traced.at(1).constData());
 }
+
+#ifdef AVRBOARD
+// The firmware in the simulator, served by avrboard itself.
+void TestNetwork::avrboardListens()
+{
+    BoardProcess board(QStringLiteral(AVRBOARD));
+    QVERIFY2(!board.start({"--listen", "0"}).isEmpty(), qPrintable(board.output()));
+    const QString address = listeningAddress(board);
+    QVERIFY2(!address.isEmpty(), qPrintable(board.output()));
+    const Run run = scan({"--port", address, "--shots", "3", "--quiet", "--csv", "-"});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.startsWith("# device " + address.toUtf8()), run.out.constData());
+    QCOMPARE(shotsOf(run.out).size(), 4);
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestNetwork)
 #include "tst_network.moc"

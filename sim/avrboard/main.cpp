@@ -8,6 +8,7 @@
 #include "devicelink.h"
 #include "scene.h"
 #include "sonarrig.h"
+#include "tcplistener.h"
 #include "uartbridge.h"
 #include "version.h"
 
@@ -77,6 +78,10 @@ void addOptions(QCommandLineParser &parser)
                                  "[FIRMWARE]");
     parser.addOptions({
         {"link", "Also make <path> a symbolic link to the device.", "path"},
+        {"listen",
+         "Also serve the board over raw TCP on [HOST:]PORT, one client at a time, the device "
+         "opened as each connects (HOST 127.0.0.1 unless given; PORT 0: any free one).",
+         "[HOST:]PORT"},
         {"scene", "Read the room from <file> instead of the built-in one (sonarboard's format).",
          "file"},
         {"fast", "Skip the firmware's idle sleep: simulated time runs as fast as the computer "
@@ -243,12 +248,24 @@ int main(int argc, char *argv[])
         say(stderr, error);
         return 1;
     }
+    TcpListener listener;
+    bool usage = false;
+    if (parser.isSet("listen") &&
+        !listener.listen(parser.value("listen"), device, &error, &usage)) {
+        say(stderr, error);
+        if (!settings.link.isEmpty())
+            devicelink::remove(settings.link, device);
+        return usage ? boardcommandline::UsageError : 1;
+    }
     say(stdout, QStringLiteral("device %1").arg(device));
     if (!settings.link.isEmpty())
         say(stdout, QStringLiteral("link %1 -> %2").arg(settings.link, device));
+    if (parser.isSet("listen"))
+        say(stdout, QStringLiteral("listening %1").arg(listener.address()));
     say(stdout, QStringLiteral("running %1; Ctrl-C stops").arg(settings.firmware));
 
     const int status = run(chip, bridge, rig, settings);
+    listener.stop();
     if (!settings.link.isEmpty())
         devicelink::remove(settings.link, device);
     return status;
