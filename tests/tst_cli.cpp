@@ -119,6 +119,11 @@ void TestCli::exits_data()
         << "sonarpanel: --boot-wait przyjmuje liczbe od 0 do 60000, nie \"2s\"\n";
     QTest::newRow("negative boot wait")
         << QStringList({"--boot-wait=-1"}) << 2 << "--boot-wait przyjmuje liczbe";
+    QTest::newRow("temperature beyond the air's")
+        << QStringList({"--temperature", "71"}) << 2
+        << "sonarpanel: --temperature przyjmuje liczbe od -50 do 70, nie \"71\"\n";
+    QTest::newRow("servo offset in words")
+        << QStringList({"--servo-offset", "pol"}) << 2 << "--servo-offset przyjmuje liczbe";
     QTest::newRow("trace into no folder")
         << QStringList({"--trace", "/nonexistent-folder/trace.txt"}) << 1
         << "sonarpanel: nie mozna zapisac sladu /nonexistent-folder/trace.txt: ";

@@ -151,7 +151,13 @@ void tst_layout::windowFrame()
     QCOMPARE(items, (QStringList{"Otworz nagranie...", "Zapisz nagranie jako...",
                                  "Otworz folder nagran", "-", "Zapisz obraz...", "-", "Zakoncz"}));
     QCOMPARE(ui.menuPomiar->title(), QStringLiteral("Pomiar"));
-    QCOMPARE(ui.menuPomiar->actions(), QList<QAction *>{ui.menuPingi->menuAction()});
+    QStringList measure;
+    for (QAction *action : ui.menuPomiar->actions())
+        measure << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(measure, (QStringList{"Pingi na strzal:", "-", "Temperatura powietrza...",
+                                   "Przesuniecie serwa...", "Serwo odwrocone"}));
+    QCOMPARE(ui.menuPomiar->actions().first(), ui.menuPingi->menuAction());
+    QVERIFY(ui.actionSerwoOdwrocone->isCheckable() && !ui.actionSerwoOdwrocone->isChecked());
     QCOMPARE(ui.menuPingi->title(), QStringLiteral("Pingi na strzal:"));
     QStringList pings;
     for (QAction *action : ui.menuPingi->actions()) {

@@ -107,6 +107,77 @@
         <source>nie ma takiego pliku: %1</source>
         <translation>no such file: %1</translation>
     </message>
+    <message>
+        <source>Temperatura powietrza w stopniach C, -50..70: odleglosci i polozenia z predkoscia dzwieku c = 331.3 * sqrt(1 + C / 273.15) m/s zamiast 340 m/s plytki.</source>
+        <translation>Air temperature in degrees C, -50..70: distances and positions with the speed of sound c = 331.3 * sqrt(1 + C / 273.15) m/s instead of the board's 340 m/s.</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source>Serwo zamontowane obrocone o STOPNIE, -180..180: dodawane do kierunkow i polozen, nie do kata wysylanego do plytki (zapamietywane).</source>
+        <translation>Servo mounted turned by DEGREES, -180..180: added to bearings and positions, not to the angle sent to the board (remembered).</translation>
+    </message>
+    <message>
+        <source>STOPNIE</source>
+        <translation>DEGREES</translation>
+    </message>
+    <message>
+        <source>Serwo obraca sie w druga strone (glowica do gory nogami): obraz odbity wzgledem osi na wprost (zapamietywane).</source>
+        <translation>The servo turns the other way (head upside down): the picture mirrored about straight ahead (remembered).</translation>
+    </message>
+    <message>
+        <source>--temperature przyjmuje liczbe od %1 do %2, nie &quot;%3&quot;</source>
+        <translation>--temperature takes a number from %1 to %2, not &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>--servo-offset przyjmuje liczbe od -180 do 180, nie &quot;%1&quot;</source>
+        <translation>--servo-offset takes a number from -180 to 180, not &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationActions</name>
+    <message>
+        <source>Temperatura powietrza w stopniach C (puste: bez poprawki):</source>
+        <translation>Air temperature in degrees C (empty: no correction):</translation>
+    </message>
+    <message>
+        <source>Temperatura powietrza: &quot;%1&quot; nie jest liczba od %2 do %3</source>
+        <translation>Air temperature: &quot;%1&quot; is not a number from %2 to %3</translation>
+    </message>
+    <message>
+        <source>Przesuniecie serwa w stopniach, -180..180:</source>
+        <translation>Servo offset in degrees, -180..180:</translation>
+    </message>
+    <message>
+        <source>Przesuniecie serwa: &quot;%1&quot; nie jest liczba od -180 do 180</source>
+        <translation>Servo offset: &quot;%1&quot; is not a number from -180 to 180</translation>
+    </message>
+    <message>
+        <source>Pomiar</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>Bez temperatury powietrza: jednostka plytki, 0.085 mm</source>
+        <translation>No air temperature: the board's unit, 0.085 mm</translation>
+    </message>
+    <message>
+        <source>Temperatura powietrza %1: dzwiek %2 m/s, jednostka %3 mm</source>
+        <translation>Air temperature %1: sound %2 m/s, unit %3 mm</translation>
+    </message>
+    <message>
+        <source>Przesuniecie serwa: %1 stopni</source>
+        <translation>Servo offset: %1 degrees</translation>
+    </message>
+    <message>
+        <source>Serwo odwrocone: obraz odbity wzgledem osi na wprost</source>
+        <translation>Servo reversed: the picture mirrored about straight ahead</translation>
+    </message>
+    <message>
+        <source>Serwo nieodwrocone</source>
+        <translation>Servo not reversed</translation>
+    </message>
 </context>
 <context>
     <name>DisplayCheck</name>
@@ -336,6 +407,18 @@
     <message>
         <source>Lewy: %1.2f m</source>
         <translation>Left: %1.2f m</translation>
+    </message>
+    <message>
+        <source>Temperatura powietrza...</source>
+        <translation>Air temperature...</translation>
+    </message>
+    <message>
+        <source>Przesuniecie serwa...</source>
+        <translation>Servo offset...</translation>
+    </message>
+    <message>
+        <source>Serwo odwrocone</source>
+        <translation>Servo reversed</translation>
     </message>
 </context>
 <context>

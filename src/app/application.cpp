@@ -3,6 +3,7 @@
 
 #include "boardemulator.h"
 #include "boardlink.h"
+#include "calibrationactions.h"
 #include "fileaccess.h"
 #include "mainwindowimpl.h"
 #include "recorder.h"
@@ -44,7 +45,20 @@ Application::Application(QObject *parent)
       traceOption(QStringLiteral("trace"),
                   tr("Zapisuje slad linii do PLIKU (\"-\" to stderr): wiersz na "
                      "kazda wyslana ramke i kazdy odebrany kawalek."),
-                  tr("PLIK"))
+                  tr("PLIK")),
+      temperatureOption(QStringLiteral("temperature"),
+                        tr("Temperatura powietrza w stopniach C, -50..70: odleglosci i polozenia "
+                           "z predkoscia dzwieku c = 331.3 * sqrt(1 + C / 273.15) m/s zamiast "
+                           "340 m/s plytki."),
+                        tr("C")),
+      servoOffsetOption(QStringLiteral("servo-offset"),
+                        tr("Serwo zamontowane obrocone o STOPNIE, -180..180: dodawane do "
+                           "kierunkow i polozen, nie do kata wysylanego do plytki "
+                           "(zapamietywane)."),
+                        tr("STOPNIE")),
+      servoReversedOption(QStringLiteral("servo-reversed"),
+                          tr("Serwo obraca sie w druga strone (glowica do gory nogami): obraz "
+                             "odbity wzgledem osi na wprost (zapamietywane)."))
 {
     QCoreApplication::setApplicationName(QStringLiteral("sonarpanel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
@@ -58,6 +72,9 @@ Application::Application(QObject *parent)
     parser.addOption(noRecordOption);
     parser.addOption(bootWaitOption);
     parser.addOption(traceOption);
+    parser.addOption(temperatureOption);
+    parser.addOption(servoOffsetOption);
+    parser.addOption(servoReversedOption);
     parser.addPositionalArgument(tr("PLIK"), tr("Istniejacy plik nagrania, jak --open PLIK."),
                                  tr("[PLIK]"));
 }
@@ -103,6 +120,7 @@ bool Application::start(const QStringList &arguments)
                                     QStringLiteral("sonarpanel"), QStringLiteral("sonarpanel"));
     mainWindow = std::make_unique<MainWindowImpl>();
     WindowSettings(settings.get()).restore(mainWindow.get());
+    applyCalibration();
     mainWindow->shotController()->setBootWait(bootWaitMs);
     if (parser.isSet(traceOption))
         mainWindow->shotController()->traceTo(std::move(trace));
@@ -193,6 +211,25 @@ bool Application::readCommandLine(const QStringList &arguments)
     if (!ok || bootWaitMs < 0 || bootWaitMs > 60000)
         return refuse(2, tr("--boot-wait przyjmuje liczbe od 0 do 60000, nie \"%1\"")
                              .arg(bootWaits.first().left(40)));
+    for (const QCommandLineOption *option : {&temperatureOption, &servoOffsetOption}) {
+        if (parser.values(*option).size() > 1)
+            return refuse(2, tr("--%1 podano wiecej niz raz").arg(option->names().first()));
+    }
+    if (parser.isSet(temperatureOption)) {
+        temperature = Calibration::parseTemperature(parser.value(temperatureOption));
+        if (!temperature)
+            return refuse(2, tr("--temperature przyjmuje liczbe od %1 do %2, nie \"%3\"")
+                                 .arg(Calibration::LowestTemperature)
+                                 .arg(Calibration::HighestTemperature)
+                                 .arg(parser.value(temperatureOption).left(40)));
+    }
+    if (parser.isSet(servoOffsetOption)) {
+        const int degrees = parser.value(servoOffsetOption).toInt(&ok);
+        if (!ok || degrees < -180 || degrees > 180)
+            return refuse(2, tr("--servo-offset przyjmuje liczbe od -180 do 180, nie \"%1\"")
+                                 .arg(parser.value(servoOffsetOption).left(40)));
+        servoOffset = degrees;
+    }
     // Told before any window or display, as the other faults of the command
     // line are. A FIFO or a device is left to start(), which opens it once:
     // a FIFO's reader would take a second open for the end of the trace.
@@ -206,6 +243,19 @@ bool Application::readCommandLine(const QStringList &arguments)
                            ? QFileInfo(parser.value(recordingsOption)).absoluteFilePath()
                            : Recorder::defaultFolder();
     return true;
+}
+
+// Over what the last run left: the options are for this run and those after.
+void Application::applyCalibration()
+{
+    Calibration calibration = mainWindow->calibrationActions()->calibration();
+    if (temperature)
+        calibration.setTemperature(temperature);
+    if (servoOffset)
+        calibration.servoOffset = *servoOffset;
+    if (parser.isSet(servoReversedOption))
+        calibration.reversed = true;
+    mainWindow->calibrationActions()->setCalibration(calibration);
 }
 
 // With --no-record the folder is still the one "Otworz folder nagran" shows.

@@ -51,6 +51,7 @@ private:
     void chooseDemoBoard();
     void showLastDevice();
     void setUpRecording();
+    void applyCalibration();
     bool refuse(int exitStatus, const QString &message);
     void shutDown();
 
@@ -62,11 +63,16 @@ private:
     const QCommandLineOption noRecordOption;
     const QCommandLineOption bootWaitOption;
     const QCommandLineOption traceOption;
+    const QCommandLineOption temperatureOption;
+    const QCommandLineOption servoOffsetOption;
+    const QCommandLineOption servoReversedOption;
     QString device;
     QString deviceDescription; // the port list's tooltip for the device
     QString recording;         // --open, or a file given bare
     QString recordingsFolder;
     int bootWaitMs = 2500;
+    std::optional<double> temperature;
+    std::optional<int> servoOffset;
     int status = 0;
     std::unique_ptr<QSettings> settings;
     // Declared before the window so that the board outlives the port talking to it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "windowsettings.h"
 
+#include "calibrationactions.h"
 #include "mainwindowimpl.h"
 #include "replayplayer.h"
 #include "replaytimeline.h"
@@ -17,6 +18,8 @@ const QString Device = QStringLiteral("port/lastDevice");
 const QString Geometry = QStringLiteral("window/geometry");
 const QString Pings = QStringLiteral("measure/pingsPerShot");
 const QString ReplaySpeed = QStringLiteral("replay/speed");
+const QString ServoOffset = QStringLiteral("measure/servoOffset");
+const QString ServoReversed = QStringLiteral("measure/servoReversed");
 
 } // namespace
 
@@ -33,6 +36,10 @@ void WindowSettings::restore(MainWindowImpl *window) const
     // A count the menu does not offer leaves the menu's default.
     if (settings->contains(Pings))
         window->setPingsPerShot(settings->value(Pings).toInt());
+    Calibration mounting;
+    mounting.servoOffset = qBound(-180, settings->value(ServoOffset, 0).toInt(), 180);
+    mounting.reversed = settings->value(ServoReversed, false).toBool();
+    window->calibrationActions()->setCalibration(mounting);
     if (settings->contains(Geometry))
         window->restoreGeometry(settings->value(Geometry).toByteArray());
     const int speed = settings->value(ReplaySpeed, -1).toInt();
@@ -52,6 +59,10 @@ void WindowSettings::save(const MainWindowImpl *window) const
     settings->setValue(SectorWidth, view.sectorWidth);
     settings->setValue(Pings, window->pingsPerShot());
     settings->setValue(Geometry, window->saveGeometry());
+    // The mounting stays with the scanner; the air's temperature does not.
+    const Calibration &calibration = window->calibrationActions()->calibration();
+    settings->setValue(ServoOffset, calibration.servoOffset);
+    settings->setValue(ServoReversed, calibration.reversed);
     settings->setValue(ReplaySpeed, int(window->replayPlayer()->timeline()->speed()));
     // A run that opened nothing leaves the device of the run before.
     if (!window->lastDevice().isEmpty())

@@ -184,6 +184,12 @@ bool ShotController::shoot(int angle)
     return true;
 }
 
+void ShotController::setCalibration(const Calibration &calibration)
+{
+    unit = calibration;
+    shotRecorder->setCalibration(calibration);
+}
+
 namespace {
 
 // Of an even count the lower middle one, so that it is a range the board sent.
@@ -211,7 +217,7 @@ bool ShotController::takeShot(int angle, Shot *shot)
         return false;
     shot->filter = filterSource();
     shot->row = shot->answered ? RecordingRow::measurement(0, lastAcknowledged, shot->left,
-                                                           shot->right, shot->filter)
+                                                           shot->right, shot->filter, unit)
                                : RecordingRow::noReply(0, lastAcknowledged, shot->filter);
     for (const QString &note : std::as_const(notes))
         shot->row.addNote(note);

@@ -141,6 +141,10 @@ public:
     int pingsPerShot() const { return pings; }
     // The angle the board last acknowledged, where a view points; 90 at first.
     int acknowledgedAngle() const { return lastAcknowledged; }
+    // The unit and mounting the shots' rows are placed and recorded with;
+    // never applied to the angle sent to the board.
+    void setCalibration(const Calibration &calibration);
+    const Calibration &calibration() const { return unit; }
     // The board of this connection has shown that it fills its measurement replies.
     bool measurementRepliesChecked() const { return check.isChecking(); }
 
@@ -206,6 +210,7 @@ private:
     bool checkingFromThisShot = false; // the last shot's reply showed it
     FilterSource filterSource;
     int lastAcknowledged = 90;
+    Calibration unit;
     int pings = 1;
 
     enum class Mode { Sweep, Fixed };

@@ -79,9 +79,17 @@ void Recorder::setClock(Clock wallClock)
     clock = std::move(wallClock);
 }
 
+void Recorder::setCalibration(const Calibration &calibration)
+{
+    if (calibration == unit)
+        return;
+    end();
+    unit = calibration;
+}
+
 void Recorder::recordMeasurement(int angle, int left, int right, bool filter)
 {
-    record(RecordingRow::measurement(0, angle, left, right, filter));
+    record(RecordingRow::measurement(0, angle, left, right, filter, unit));
 }
 
 void Recorder::recordNoReply(int angle, bool filter)
@@ -151,6 +159,7 @@ bool Recorder::begin()
     metadata.device = deviceName;
     metadata.firmware = firmwareVersion.isEmpty() ? QStringLiteral("unknown") : firmwareVersion;
     metadata.started = RecordingWriter::formatStartTime(start);
+    metadata.calibration = unit;
     if (!writer.writeHeader(metadata) ||
         (replies == Replies::Checked && !writer.writeRepliesLine(true))) {
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));

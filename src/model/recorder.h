@@ -42,6 +42,10 @@ public:
     // Written into the metadata of the recordings begun from now on.
     void setDevice(const QString &device) { deviceName = device; }
     void setFirmware(const QString &version) { firmwareVersion = version; }
+    // The unit and mounting of the shots from now on. A recording names one
+    // calibration, so a change ends the current one.
+    void setCalibration(const Calibration &calibration);
+    const Calibration &calibration() const { return unit; }
 
     // A full reply, and a reply not taken as a measurement, at the servo
     // angle the view holds, with the view's difference test on or off.
@@ -82,6 +86,7 @@ private:
     Clock clock;
     QString deviceName;
     QString firmwareVersion;
+    Calibration unit;
     enum class Replies { Unknown, Unchecked, Checked };
     Replies replies = Replies::Unknown;
 

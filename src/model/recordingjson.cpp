@@ -54,18 +54,26 @@ namespace RecordingJson {
 
 QByteArray formatMetadata(const RecordingMetadata &metadata, const QJsonObject &settings)
 {
-    return line(QJsonObject{{QStringLiteral("device"), metadata.device},
-                            {QStringLiteral("firmware"), metadata.firmware},
-                            {QStringLiteral("started"), metadata.started},
-                            {QStringLiteral("settings"), settings}});
+    QJsonObject object{{QStringLiteral("device"), metadata.device},
+                       {QStringLiteral("firmware"), metadata.firmware},
+                       {QStringLiteral("started"), metadata.started},
+                       {QStringLiteral("settings"), settings}};
+    const QByteArray calibration = metadata.calibration.metadataLines();
+    if (!calibration.isEmpty()) {
+        QJsonArray lines;
+        for (const QByteArray &text : calibration.trimmed().split('\n'))
+            lines.append(QString::fromUtf8(text));
+        object.insert(QStringLiteral("calibration"), lines);
+    }
+    return line(object);
 }
 
 // Taken from the CSV row's own cells, so that the two can never disagree on
 // a number, its rounding or when it is left out.
-QJsonObject rowObject(const RecordingRow &row)
+QJsonObject rowObject(const RecordingRow &row, const Calibration &calibration)
 {
     static const QList<QByteArray> names = QByteArray(RecordingHeader).split(',');
-    QByteArray csv = RecordingWriter::formatRow(row);
+    QByteArray csv = RecordingWriter::formatRow(row, calibration);
     csv.chop(1);
     QList<QByteArray> cells = csv.split(',');
     // The note is the last column and may hold commas of its own.
@@ -85,9 +93,9 @@ QJsonObject rowObject(const RecordingRow &row)
     return object;
 }
 
-QByteArray formatRow(const RecordingRow &row)
+QByteArray formatRow(const RecordingRow &row, const Calibration &calibration)
 {
-    return line(rowObject(row));
+    return line(rowObject(row, calibration));
 }
 
 } // namespace RecordingJson

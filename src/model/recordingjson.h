@@ -13,12 +13,14 @@
 // plotted as booleans, the note split into a list of its parts.
 namespace RecordingJson {
 
-// The first line: device, firmware, started, and the scan's settings.
+// The first line: device, firmware, started, the scan's settings, and the
+// calibration's metadata lines as a list when there is one.
 QByteArray formatMetadata(const RecordingMetadata &metadata, const QJsonObject &settings);
 // One shot, ending in '\n'.
-QByteArray formatRow(const RecordingRow &row);
+// One shot, ending in '\n'; the millimetres in the calibration's unit.
+QByteArray formatRow(const RecordingRow &row, const Calibration &calibration = {});
 // The shot as an object, its numbers exactly those the CSV row writes.
-QJsonObject rowObject(const RecordingRow &row);
+QJsonObject rowObject(const RecordingRow &row, const Calibration &calibration = {});
 
 } // namespace RecordingJson
 

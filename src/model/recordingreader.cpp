@@ -197,7 +197,8 @@ bool RecordingReader::parseLines(QByteArrayView lines)
             if (line.startsWith('#')) {
                 metadataValue(line, "# device ", &meta.device) ||
                     metadataValue(line, "# firmware ", &meta.firmware) ||
-                    metadataValue(line, "# started ", &meta.started);
+                    metadataValue(line, "# started ", &meta.started) ||
+                    meta.calibration.readMetadataLine(line);
                 continue;
             }
             if (line != QByteArrayView(RecordingHeader))

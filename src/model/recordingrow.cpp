@@ -7,7 +7,8 @@
 
 #include <optional>
 
-RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int right, bool filter)
+RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int right, bool filter,
+                                       const Calibration &calibration)
 {
     RecordingRow row;
     row.timeMs = timeMs;
@@ -20,7 +21,7 @@ RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int r
         const std::optional<EchoPosition> echo = echoPosition(left, right, filter);
         row.plotted = echo.has_value();
         if (echo)
-            row.position = echoInScene(*echo, angle);
+            row.position = calibration.inScene(*echo, angle);
     }
     return row;
 }

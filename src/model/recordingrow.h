@@ -2,6 +2,8 @@
 #ifndef RECORDINGROW_H
 #define RECORDINGROW_H
 
+#include "calibration.h"
+
 #include <QPointF>
 #include <QString>
 #include <QtGlobal>
@@ -19,6 +21,9 @@ struct RecordingMetadata
     QString device;   // "# device"
     QString firmware; // "# firmware", such as "1.0"
     QString started;  // "# started", ISO 8601 with the offset from UTC
+    // The unit and the mounting the positions were made with; a recording
+    // that names none was made with the default.
+    Calibration calibration = {};
 };
 
 // The "# device" of a recording of the built-in emulated board, which lives
@@ -60,7 +65,8 @@ struct RecordingRow
 
     // A full reply: plotted and position are what the view makes of the pair,
     // which it is given only when neither range is the no-echo value.
-    static RecordingRow measurement(qint64 timeMs, int angle, int left, int right, bool filter);
+    static RecordingRow measurement(qint64 timeMs, int angle, int left, int right, bool filter,
+                                    const Calibration &calibration = {});
     // A short reply, or the board asking to send again.
     static RecordingRow noReply(qint64 timeMs, int angle, bool filter);
 };

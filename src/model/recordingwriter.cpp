@@ -3,7 +3,6 @@
 
 #include "fileaccess.h"
 #include "protocol.h"
-#include "viewscale.h"
 
 #include <cerrno>
 #include <cmath>
@@ -26,10 +25,10 @@ void appendThousandths(QByteArray &out, qint64 thousandths)
     out += char('0' + fraction % 10);
 }
 
-void appendMillimetres(QByteArray &out, int raw)
+void appendMillimetres(QByteArray &out, int raw, const Calibration &calibration)
 {
     if (raw != RAW_OUT_OF_RANGE)
-        appendThousandths(out, qint64(raw) * MicrometresPerCount);
+        appendThousandths(out, calibration.micrometres(raw));
 }
 
 void appendCoordinate(QByteArray &out, double mm)
@@ -45,6 +44,7 @@ QByteArray RecordingWriter::formatHeader(const RecordingMetadata &metadata)
     out += "# device " + metadata.device.toUtf8() + '\n';
     out += "# firmware " + metadata.firmware.toUtf8() + '\n';
     out += "# started " + metadata.started.toUtf8() + '\n';
+    out += metadata.calibration.metadataLines();
     out += RecordingHeader;
     out += '\n';
     return out;
@@ -61,7 +61,7 @@ QString RecordingWriter::formatStartTime(const QDateTime &time)
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QByteArray RecordingWriter::formatRow(const RecordingRow &row)
+QByteArray RecordingWriter::formatRow(const RecordingRow &row, const Calibration &calibration)
 {
     QByteArray out;
     out.reserve(96);
@@ -75,10 +75,10 @@ QByteArray RecordingWriter::formatRow(const RecordingRow &row)
         out += ',';
     out += ',';
     if (row.measured)
-        appendMillimetres(out, row.left);
+        appendMillimetres(out, row.left, calibration);
     out += ',';
     if (row.measured)
-        appendMillimetres(out, row.right);
+        appendMillimetres(out, row.right, calibration);
     out += row.filter ? ",1" : ",0";
     out += row.plotted ? ",1," : ",0,";
     if (row.plotted) {
@@ -105,12 +105,13 @@ QByteArray RecordingWriter::formatRepliesLine(bool checked)
 
 bool RecordingWriter::writeHeader(const RecordingMetadata &metadata)
 {
+    unit = metadata.calibration;
     return writeAll(formatHeader(metadata));
 }
 
 bool RecordingWriter::writeRow(const RecordingRow &row)
 {
-    return writeAll(formatRow(row));
+    return writeAll(formatRow(row, unit));
 }
 
 bool RecordingWriter::writeRepliesLine(bool checked)

@@ -35,8 +35,9 @@ public:
     // The '#' lines and the column header, each ending in '\n'.
     static QByteArray formatHeader(const RecordingMetadata &metadata);
     // One row ending in '\n'. left_mm and right_mm carry three decimals,
-    // exactly raw x 0.085; x_mm and y_mm are rounded to three.
-    static QByteArray formatRow(const RecordingRow &row);
+    // raw x the calibration's unit (exactly raw x 0.085 by default); x_mm and
+    // y_mm are rounded to three.
+    static QByteArray formatRow(const RecordingRow &row, const Calibration &calibration = {});
     static QByteArray formatRepliesLine(bool checked);
     // "# started": ISO 8601 with the offset always written out, where Qt writes UTC as "Z".
     static QString formatStartTime(const QDateTime &time);
@@ -45,6 +46,7 @@ private:
     bool writeAll(const QByteArray &bytes);
 
     int fd;
+    Calibration unit; // the header's, for the rows' millimetres
     QString error;
     int code = 0;
 };

@@ -13,12 +13,24 @@ constexpr int RingCount = 10;
 
 } // namespace
 
+void SonarScene::setServoAngle(int degrees)
+{
+    servoAngle = degrees;
+    beamAngle = calibration.bearing(degrees) - 90;
+}
+
+void SonarScene::setCalibration(const Calibration &unit)
+{
+    calibration = unit;
+    setServoAngle(servoAngle);
+}
+
 bool SonarScene::addEcho(int lewy, int prawy, bool differenceTest)
 {
     const std::optional<EchoPosition> echo = echoPosition(lewy, prawy, differenceTest);
     if (!echo)
         return false;
-    points.append(markerCorner(*echo));
+    points.append(markerCorner(calibration.inView(*echo)));
     pointAngles.append(-beamAngle);
     return true;
 }

@@ -2,6 +2,8 @@
 #ifndef SONARSCENE_H
 #define SONARSCENE_H
 
+#include "calibration.h"
+
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -10,7 +12,7 @@
 // range rings and the sector.
 struct SonarScene
 {
-    int beamAngle = 0; // servo angle - 90
+    int beamAngle = 0; // bearing of the servo angle - 90
     // Echo markers' top-left corners in view pixels, each in the beam's frame
     // at the time of its measurement, with the rotation (90 - servo angle) at
     // the same index.
@@ -20,8 +22,13 @@ struct SonarScene
     QList<int> gridDiameters;
     int areaLimit = 180; // sector width in degrees
     bool areaLimitEnabled = false;
+    // How the echoes from now on and the beam are placed.
+    Calibration calibration;
+    int servoAngle = 90;
 
-    void setServoAngle(int degrees) { beamAngle = degrees - 90; }
+    void setServoAngle(int degrees);
+    // The beam turns to its new bearing; the echoes stay where they were placed.
+    void setCalibration(const Calibration &calibration);
     // Stores the echo of a pair at the current angle unless the pair is
     // dropped; true when stored, as the last entry of the lists.
     bool addEcho(int lewy, int prawy, bool differenceTest);

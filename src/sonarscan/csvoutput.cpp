@@ -80,6 +80,7 @@ bool CsvOutput::openDirect()
 
 bool CsvOutput::writeHeader(const RecordingMetadata &metadata, const QJsonObject &settings)
 {
+    unit = metadata.calibration;
     const bool written = format == Format::Csv
                              ? writer.writeHeader(metadata)
                              : writer.writeLines(RecordingJson::formatMetadata(metadata, settings));
@@ -88,8 +89,9 @@ bool CsvOutput::writeHeader(const RecordingMetadata &metadata, const QJsonObject
 
 bool CsvOutput::writeRow(const RecordingRow &row)
 {
-    const bool written = format == Format::Csv ? writer.writeRow(row)
-                                               : writer.writeLines(RecordingJson::formatRow(row));
+    const bool written = format == Format::Csv
+                             ? writer.writeRow(row)
+                             : writer.writeLines(RecordingJson::formatRow(row, unit));
     return written || fail(partName.isEmpty() ? target : partName, writer.errorString());
 }
 

@@ -55,6 +55,7 @@ private:
     QString partName;    // the new file beside the target; empty for standard output
     bool direct = false; // a pipe or a device, written in place
     RecordingWriter writer;
+    Calibration unit; // the header's, for the JSON rows' millimetres
     QString error;
 };
 

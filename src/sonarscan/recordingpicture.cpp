@@ -38,6 +38,7 @@ RecordingPicture::Status RecordingPicture::run()
     }
     if (reader.cutLine() != 0)
         say(reader.cutNote());
+    scene.setCalibration(reader.metadata().calibration);
     QList<RecordingRow> rows = reader.rows();
     if (settings.upto > rows.size()) {
         say(QStringLiteral("--upto %1, a nagranie %2 ma %3 strzalow")

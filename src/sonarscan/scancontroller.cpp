@@ -21,6 +21,7 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
     controller.setPrecisePacing(true);
     controller.setInterval(settings.intervalMs);
     controller.setPingsPerShot(settings.pings);
+    controller.setCalibration(settings.calibration);
     controller.setFilterSource([filter = settings.filter] { return filter; });
     connect(&controller, &ShotController::message, this, &ScanController::say);
     connect(&controller, &ShotController::shotTaken, this, &ScanController::record);
@@ -154,6 +155,7 @@ bool ScanController::openDevice(const QString &device)
     metadata.device = settings.demo ? demoDevice(device) : device;
     metadata.firmware = firmware.toString();
     metadata.started = RecordingWriter::formatStartTime(QDateTime::currentDateTime());
+    metadata.calibration = settings.calibration;
     for (CsvOutput *output : outputs) {
         if (!output->writeHeader(metadata, settings.asJson())) {
             if (output->cancelled()) {

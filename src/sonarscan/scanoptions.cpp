@@ -90,6 +90,18 @@ void ScanOptions::addOptions()
          "Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
          "z ffmpeg.",
          "KATALOG"},
+        {"temperature",
+         "Temperatura powietrza w stopniach C, -50..70: odleglosci i polozenia (kolumny *_mm) z "
+         "predkoscia dzwieku c = 331.3 * sqrt(1 + C / 273.15) m/s zamiast 340 m/s plytki; "
+         "nagranie podaje jednostke w \"# unit\".",
+         "C"},
+        {"servo-offset",
+         "Serwo zamontowane obrocone o STOPNIE, -180..180: dodawane do kierunkow i polozen, nie "
+         "do kata wysylanego do plytki.",
+         "STOPNIE"},
+        {"servo-reversed",
+         "Serwo obraca sie w druga strone (glowica do gory nogami): obraz odbity wzgledem osi "
+         "na wprost."},
         {"trace",
          "Zapisuje slad linii do PLIKU (\"-\" to stderr): wiersz na kazda wyslana ramke i "
          "kazdy odebrany kawalek, z czasem w us od otwarcia portu, kierunkiem, bajtami i ocena "
@@ -114,8 +126,9 @@ bool ScanOptions::parse(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return refuse(
             QStringLiteral("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
-    for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv",
-                             "json", "png", "from", "upto", "frames", "boot-wait", "trace"}) {
+    for (const char *name :
+         {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv", "json", "png",
+          "from", "upto", "frames", "boot-wait", "trace", "temperature", "servo-offset"}) {
         if (parser.values(name).size() > 1)
             return refuse(QStringLiteral("--%1 podano wiecej niz raz").arg(name));
     }
@@ -132,7 +145,23 @@ bool ScanOptions::parse(const QStringList &arguments)
     return readDevice() && readShots() && readOutputs() &&
            readNumber("interval", 0, 60000, &values.intervalMs) &&
            readNumber("pings", 1, ShotController::MaxPingsPerShot, &values.pings) &&
-           readNumber("boot-wait", 0, 60000, &values.bootWaitMs);
+           readNumber("boot-wait", 0, 60000, &values.bootWaitMs) && readCalibration();
+}
+
+bool ScanOptions::readCalibration()
+{
+    if (parser.isSet("temperature")) {
+        const std::optional<double> celsius =
+            Calibration::parseTemperature(parser.value("temperature"));
+        if (!celsius)
+            return refuse(QStringLiteral("--temperature przyjmuje liczbe od %1 do %2, nie \"%3\"")
+                              .arg(Calibration::LowestTemperature)
+                              .arg(Calibration::HighestTemperature)
+                              .arg(parser.value("temperature").left(40)));
+        values.calibration.setTemperature(celsius);
+    }
+    values.calibration.reversed = parser.isSet("servo-reversed");
+    return readNumber("servo-offset", -180, 180, &values.calibration.servoOffset);
 }
 
 bool ScanOptions::readDevice()
@@ -194,8 +223,9 @@ bool ScanOptions::readOutputs()
 // A recording drawn, not a scan: nothing that speaks to a board or writes rows.
 bool ScanOptions::readRecording()
 {
-    for (const char *name : {"port", "demo", "scene", "sweep", "shots", "angle", "interval",
-                             "pings", "csv", "json", "no-filter", "boot-wait", "trace"}) {
+    for (const char *name :
+         {"port", "demo", "scene", "sweep", "shots", "angle", "interval", "pings", "csv", "json",
+          "no-filter", "boot-wait", "trace", "temperature", "servo-offset", "servo-reversed"}) {
         if (parser.isSet(name))
             return refuse(QStringLiteral("--from i --%1 wykluczaja sie").arg(name));
     }

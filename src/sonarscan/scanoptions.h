@@ -2,6 +2,8 @@
 #ifndef SCANOPTIONS_H
 #define SCANOPTIONS_H
 
+#include "calibration.h"
+
 #include <QCommandLineParser>
 #include <QJsonObject>
 #include <QString>
@@ -23,8 +25,7 @@ struct ScanSettings
     QString csvFile;       // "-": standard output; empty: no recording
     QString jsonFile;      // --json: the shots as JSON Lines, "-": standard output
     QString pngFile;
-    QString
-        traceFile; // the line's trace, "-": standard error; empty: none       // empty: no image
+    QString traceFile;   // the line's trace, "-": standard error; empty: none
     bool grid = false;   // the window's check boxes: "siatka:",
     bool sector = false; // "widziany zakres kata",
     bool filter = true;  // "ograniczenie roznicy"
@@ -32,6 +33,9 @@ struct ScanSettings
     QString fromFile;  // --from: a recording drawn instead of a scan
     int upto = 0;      // --upto: its shots drawn; 0: all
     QString framesDir; // --frames: a picture after every shot, in here
+    // --temperature, --servo-offset, --servo-reversed: how the scan's shots
+    // are placed; a recording drawn keeps its own.
+    Calibration calibration;
 
     // What the scan was asked to do, as the first line of --json gives it.
     QJsonObject asJson() const;
@@ -60,6 +64,7 @@ private:
     bool readShots();
     bool readOutputs();
     bool readRecording();
+    bool readCalibration();
     bool readNumber(const QString &name, int least, int most, int *value);
     bool refuse(const QString &message);
 

@@ -13,6 +13,7 @@ ScanPicture::ScanPicture(const ScanSettings &settings) : filter(settings.filter)
         scene.gridDiameters = SonarScene::grid();
     scene.areaLimit = settings.width;
     scene.areaLimitEnabled = settings.sector;
+    scene.setCalibration(settings.calibration);
 }
 
 ScanPicture::~ScanPicture() = default;

@@ -43,6 +43,12 @@ void rysowanie::setAngle(int degrees)
     update();
 }
 
+void rysowanie::setCalibration(const Calibration &calibration)
+{
+    scene.setCalibration(calibration);
+    update();
+}
+
 void rysowanie::setPoint(int lewy, int prawy)
 {
     if (!scene.addEcho(lewy, prawy, differenceLimit != 0) || gathering)

@@ -40,6 +40,9 @@ public:
     // Where the picture lies in the widget at its size, zoomed and panned.
     ViewTransform viewTransform() const;
     void setViewTransform(const ViewTransform &view);
+    // The unit and mounting that place the beam and the echoes from now on.
+    void setCalibration(const Calibration &calibration);
+    const Calibration &calibration() const { return scene.calibration; }
 
     // Between these, setPoint only stores: the markers are drawn at the end,
     // all together, instead of one painter per point.

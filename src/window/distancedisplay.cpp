@@ -2,7 +2,6 @@
 #include "distancedisplay.h"
 
 #include "protocol.h"
-#include "viewscale.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,12 +24,14 @@ DistanceDisplay::DistanceDisplay(QProgressBar *leftBar, QLabel *leftLabel, QProg
 {
 }
 
-void DistanceDisplay::show(int lewy, int prawy)
+void DistanceDisplay::show(int lewy, int prawy, const Calibration &calibration)
 {
-    showRange(rightBar, rightLabel, prawy, QT_TRANSLATE_NOOP("MainWindow", "Prawy: %3.1f cm"),
+    showRange(rightBar, rightLabel, calibration.millimetres(prawy), prawy,
+              QT_TRANSLATE_NOOP("MainWindow", "Prawy: %3.1f cm"),
               QT_TRANSLATE_NOOP("MainWindow", "Prawy: poza zakresem!"),
               QT_TRANSLATE_NOOP("MainWindow", "Prawy: %1.2f m"));
-    showRange(leftBar, leftLabel, lewy, QT_TRANSLATE_NOOP("MainWindow", "Lewy: %3.1f cm"),
+    showRange(leftBar, leftLabel, calibration.millimetres(lewy), lewy,
+              QT_TRANSLATE_NOOP("MainWindow", "Lewy: %3.1f cm"),
               QT_TRANSLATE_NOOP("MainWindow", "Lewy: poza zakresem!"),
               QT_TRANSLATE_NOOP("MainWindow", "Lewy: %1.2f m"));
 }
@@ -59,10 +60,9 @@ QString DistanceDisplay::formatRange(const char *format, double value)
     return QString::fromUtf8(text);
 }
 
-void DistanceDisplay::showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
-                                const char *outOfRangeText, const char *mText)
+void DistanceDisplay::showRange(QProgressBar *bar, QLabel *label, double mm, int raw,
+                                const char *cmText, const char *outOfRangeText, const char *mText)
 {
-    const double mm = raw * MmPerCount;
     QString text;
     int barValue = raw;
     if (mm < 1000) {

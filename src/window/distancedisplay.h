@@ -2,6 +2,8 @@
 #ifndef DISTANCEDISPLAY_H
 #define DISTANCEDISPLAY_H
 
+#include "calibration.h"
+
 #include <QString>
 
 class QLabel;
@@ -15,7 +17,8 @@ public:
     DistanceDisplay(QProgressBar *leftBar, QLabel *leftLabel, QProgressBar *rightBar,
                     QLabel *rightLabel);
 
-    void show(int lewy, int prawy);
+    // In the unit of the calibration the shot was taken with.
+    void show(int lewy, int prawy, const Calibration &calibration = {});
     // The labels as they start, before any distances.
     void clear();
     // Greyed, the last distances still read as what they were, not as news.
@@ -23,7 +26,7 @@ public:
 
 private:
     static QString formatRange(const char *format, double value);
-    static void showRange(QProgressBar *bar, QLabel *label, int raw, const char *cmText,
+    static void showRange(QProgressBar *bar, QLabel *label, double mm, int raw, const char *cmText,
                           const char *outOfRangeText, const char *mText);
 
     QProgressBar *leftBar;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "mainwindowimpl.h"
 
+#include "calibrationactions.h"
 #include "distancedisplay.h"
 #include "echoposition.h"
 #include "portlist.h"
@@ -43,6 +44,8 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     // while a recording is replayed.
     replayBar = new ReplayBar(player->timeline(), progressBar);
     recordings = new RecordingActions(this, controller, player, actionWyczysc);
+    calibration = new CalibrationActions(this, actionTemperatura, actionPrzesuniecieSerwa,
+                                         actionSerwoOdwrocone);
     distanceDisplay =
         std::make_unique<DistanceDisplay>(progresL, label_lewy, progresR, label_prawy);
     connectSignals();
@@ -187,6 +190,9 @@ void MainWindowImpl::connectSignals()
     connect(actionWyczysc, &QAction::triggered, recordings, &RecordingActions::close);
     connect(this, &MainWindowImpl::rysuj_sonar, player, &ReplayPlayer::noteLiveAngle);
     connect(player, &ReplayPlayer::openChanged, replayBar, &ReplayBar::setShown);
+    connect(calibration, &CalibrationActions::message, this, &MainWindowImpl::log);
+    connect(calibration, &CalibrationActions::calibrationChanged, this,
+            &MainWindowImpl::useCalibration);
     connect(replayBar, &ReplayBar::closeRequested, actionWyczysc, &QAction::trigger);
 }
 
@@ -322,7 +328,7 @@ void MainWindowImpl::showShot(const Shot &shot)
     if (shot.plottable())
         wyswietl_wyniki(shot.left, shot.right);
     else if (shot.answered)
-        distanceDisplay->show(shot.left, shot.right);
+        distanceDisplay->show(shot.left, shot.right, controller->calibration());
     recordings->liveShotTaken();
 }
 
@@ -335,7 +341,7 @@ void MainWindowImpl::pomiar1()
 
 void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
 {
-    distanceDisplay->show(lewy, prawy);
+    distanceDisplay->show(lewy, prawy, controller->calibration());
     if (bothHeard(lewy, prawy))
         emit rysuj_punkt(lewy, prawy);
 }
@@ -424,10 +430,17 @@ void MainWindowImpl::reportRecordingFailure(const QString &reason)
 void MainWindowImpl::showReplayedResult(const RecordingRow *distances, bool stale)
 {
     if (distances)
-        distanceDisplay->show(distances->left, distances->right);
+        distanceDisplay->show(distances->left, distances->right, player->calibration());
     else
         distanceDisplay->clear();
     distanceDisplay->setStale(stale);
+}
+
+// The shots from now on; an opened recording keeps its own until it closes.
+void MainWindowImpl::useCalibration(const Calibration &unit)
+{
+    controller->setCalibration(unit);
+    player->setLiveCalibration(unit);
 }
 
 void MainWindowImpl::showTitle(const QString &subject)

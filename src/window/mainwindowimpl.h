@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class CalibrationActions;
 class DistanceDisplay;
 class PortList;
 class Recorder;
@@ -90,6 +91,8 @@ public:
     // "Pingi na strzal:": one of 1, 3, 5 and 9, as chosen in the "Pomiar" menu.
     void setPingsPerShot(int pings);
     int pingsPerShot() const { return controller->pingsPerShot(); }
+    // The temperature, the servo offset and reversal of the "Pomiar" menu.
+    CalibrationActions *calibrationActions() const { return calibration; }
 
 signals:
     void rysuj_sonar(int);
@@ -128,6 +131,7 @@ private:
     void showShot(const Shot &shot);
     void wyswietl_wyniki(int lewy, int prawy);
     void showReplayedResult(const RecordingRow *distances, bool stale);
+    void useCalibration(const Calibration &unit);
     void handleSeriesEnd(ShotController::SeriesEnd why);
     void showTitle(const QString &subject);
     void lockSweepControls();
@@ -136,6 +140,7 @@ private:
     QString exportFileName;
     ShotController *controller = nullptr;
     RecordingActions *recordings = nullptr;
+    CalibrationActions *calibration = nullptr;
     std::unique_ptr<DistanceDisplay> distanceDisplay;
     PortList *portList = nullptr;
     StatusReadout *readout = nullptr;

@@ -120,11 +120,11 @@ void RecordingActions::show(const RecordingReader &reader, const QString &fileNa
     openedRecording = fileName;
     emit subjectChanged(QFileInfo(fileName).fileName());
     if (progress)
-        player->open(reader.rows(), [progress](qsizetype done, qsizetype total) {
-            progress->drawing(done, total);
-        });
+        player->open(
+            reader.rows(), reader.metadata().calibration,
+            [progress](qsizetype done, qsizetype total) { progress->drawing(done, total); });
     else
-        player->open(reader.rows());
+        player->open(reader.rows(), reader.metadata().calibration);
 }
 
 void RecordingActions::close()

@@ -23,9 +23,12 @@ ReplayPlayer::ReplayPlayer(rysowanie *sonarView, StatusReadout *servoReadout,
     connect(&line, &ReplayTimeline::shotChanged, this, &ReplayPlayer::showShot);
 }
 
-void ReplayPlayer::open(const QList<RecordingRow> &rows, const Yield &yield)
+void ReplayPlayer::open(const QList<RecordingRow> &rows, const Calibration &calibration,
+                        const Yield &yield)
 {
     line.clear();
+    recorded = calibration;
+    view->setCalibration(calibration);
     shots = rows;
     pointsAfter.clear();
     pointsAfter.reserve(rows.size());
@@ -75,6 +78,7 @@ void ReplayPlayer::finish()
     pointsAfter.clear();
     lastMeasured.clear();
     open_ = false;
+    view->setCalibration(live);
     if (liveAngle) {
         view->setAngle(*liveAngle);
         readout->showServo(*liveAngle);
@@ -97,6 +101,13 @@ void ReplayPlayer::close()
 void ReplayPlayer::noteLiveAngle(int angle)
 {
     liveAngle = angle;
+}
+
+void ReplayPlayer::setLiveCalibration(const Calibration &calibration)
+{
+    live = calibration;
+    if (!open_)
+        view->setCalibration(calibration);
 }
 
 // Through the view's own slots, as the live shots reached it, so that the

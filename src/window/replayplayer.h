@@ -34,6 +34,8 @@ public:
 
     ReplayTimeline *timeline() { return &line; }
     bool isOpen() const { return open_; }
+    // The calibration of what the view shows: the recording's while it is open.
+    const Calibration &calibration() const { return open_ ? recorded : live; }
 
     // Told how many rows are in the view, between pieces of them.
     using Yield = std::function<void(qsizetype done, qsizetype total)>;
@@ -42,7 +44,9 @@ public:
     // the last shot: the very picture of opening the recording whole. A long
     // recording goes in in pieces, with yield called between them; a replay
     // finished meanwhile (by a live shot) stops it where it is.
-    void open(const QList<RecordingRow> &rows, const Yield &yield = {});
+    // The rows are placed with the recording's calibration.
+    void open(const QList<RecordingRow> &rows, const Calibration &calibration,
+              const Yield &yield = {});
     // The replay ends and the view keeps the points it shows; the beam and
     // the servo readout show the board's last acknowledged angle again.
     void finish();
@@ -52,6 +56,8 @@ public:
 public slots:
     // The angle the board last acknowledged, shown again when the replay closes.
     void noteLiveAngle(int angle);
+    // The window's calibration: the view's now, or again when the replay ends.
+    void setLiveCalibration(const Calibration &calibration);
 
 signals:
     void openChanged(bool open);
@@ -72,6 +78,8 @@ private:
     QList<qsizetype> pointsAfter;
     QList<int> lastMeasured;
     std::optional<int> liveAngle;
+    Calibration live;
+    Calibration recorded;
 };
 
 #endif // REPLAYPLAYER_H
