@@ -16,6 +16,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -45,6 +46,8 @@ struct BoardEmulator::Private
     FaultSpec takeFault(unsigned char command);
 
     bool send(QByteArrayView bytes);
+    bool sendDue();
+    int untilDue() const;
     bool sendSplit(const QByteArray &reply, const FaultSpec &fault);
     void countReply();
     bool writeAll(QByteArrayView bytes);
@@ -80,7 +83,15 @@ struct BoardEmulator::Private
     int faultSeen = 0; // replies the current fault has applied to
     WireTrace *trace = nullptr;
     int bootDelayMs = 0;
+    QByteArray resetGlitch;
     double noiseCounts = 0;
+    unsigned char measurementStatus = CMD_MEASURE;
+    bool measurementChecksum = true;
+    int servoTimeMs = 0;
+    int measureTimeMs = 0;
+    int latencyMs = 0;
+    // Replies held back by the latency, oldest first; the serving thread's own.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>> delayed;
     // The latest requests, and how many came since the log was cleared: a
     // board left answering for days keeps no more than the latest few.
     QList<QByteArray> requests;
@@ -209,12 +220,12 @@ void BoardEmulator::Private::serve()
     char chunk[256];
     pollfd fds[3] = {{wake, POLLIN, 0}, {opens, POLLIN, 0}, {master, POLLIN, 0}};
     for (;;) {
-        if (::poll(fds, 3, -1) < 0) {
+        if (::poll(fds, 3, untilDue()) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (fds[0].revents != 0)
+        if (fds[0].revents != 0 || !sendDue())
             break;
         // Heard before the bytes: the program opens the device before it writes.
         if (fds[1].revents != 0)
@@ -264,18 +275,23 @@ void BoardEmulator::Private::deviceOpened(QByteArray &pending)
     while (::read(opens, events, sizeof events) > 0) {
     }
     int delayMs = 0;
+    QByteArray glitch;
     WireTrace *to = nullptr;
     {
         std::lock_guard lock(mutex);
         delayMs = bootDelayMs;
+        glitch = resetGlitch;
         to = trace;
         if (to)
             to->opened(portName);
     }
+    const auto opened = std::chrono::steady_clock::now();
+    if (!glitch.isEmpty() && pause(5))
+        writeAll(glitch);
     if (delayMs <= 0)
         return;
     pending.clear();
-    bootEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    bootEnds = opened + std::chrono::milliseconds(delayMs);
 }
 
 // Like the board, it hunts for the start byte and treats the next four bytes
@@ -293,12 +309,41 @@ QList<QByteArray> BoardEmulator::Private::takeRequests(QByteArray &pending)
     }
 }
 
+// Milliseconds until the next held-back reply is due; -1: none held.
+int BoardEmulator::Private::untilDue() const
+{
+    if (delayed.empty())
+        return -1;
+    const auto left = delayed.front().first - std::chrono::steady_clock::now();
+    return int(qMax<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+}
+
+bool BoardEmulator::Private::sendDue()
+{
+    while (!delayed.empty() && delayed.front().first <= std::chrono::steady_clock::now()) {
+        const QByteArray reply = delayed.front().second;
+        delayed.pop_front();
+        if (!writeAll(reply))
+            return false;
+        countReply();
+    }
+    return true;
+}
+
 // Faults only disturb the reply: the command itself has already taken effect,
 // as when a board's answer is lost or mangled on the line.
 bool BoardEmulator::Private::answer(const QByteArray &request)
 {
     QByteArray reply = execute(request);
-    const FaultSpec fault = takeFault(quint8(request.at(1)));
+    const unsigned char command = quint8(request.at(1));
+    int busyMs = 0;
+    {
+        std::lock_guard lock(mutex);
+        busyMs = command == CMD_SERVO ? servoTimeMs : command == CMD_MEASURE ? measureTimeMs : 0;
+    }
+    if (busyMs > 0 && !pause(busyMs))
+        return false;
+    const FaultSpec fault = takeFault(command);
     switch (fault.kind) {
     case Fault::None:
         break;
@@ -365,7 +410,11 @@ QByteArray BoardEmulator::Private::execute(const QByteArray &request)
         lock.unlock();
         const auto [left, right] = model(at);
         lock.lock();
-        return protocol::measureReply(noisy(left), noisy(right));
+        QByteArray reply = protocol::measureReply(noisy(left), noisy(right));
+        reply[1] = char(measurementStatus);
+        reply[protocol::ReplySize - 1] =
+            char(measurementChecksum ? protocol::crc8(QByteArrayView(reply).sliced(1, 5)) : 0);
+        return reply;
     }
     default:
         return protocol::reply(ST_RETRY);
@@ -404,6 +453,16 @@ BoardEmulator::FaultSpec BoardEmulator::Private::takeFault(unsigned char command
 
 bool BoardEmulator::Private::send(QByteArrayView bytes)
 {
+    int latency = 0;
+    {
+        std::lock_guard lock(mutex);
+        latency = latencyMs;
+    }
+    if (latency > 0) {
+        delayed.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(latency),
+                             bytes.toByteArray());
+        return true;
+    }
     if (!writeAll(bytes))
         return false;
     countReply();
@@ -538,6 +597,12 @@ void BoardEmulator::setBootDelay(int ms)
     d->bootDelayMs = ms;
 }
 
+void BoardEmulator::setResetGlitch(const QByteArray &bytes)
+{
+    std::lock_guard lock(d->mutex);
+    d->resetGlitch = bytes;
+}
+
 void BoardEmulator::setTrace(WireTrace *trace)
 {
     std::lock_guard lock(d->mutex);
@@ -548,6 +613,26 @@ void BoardEmulator::setRangeNoise(double spreadMm)
 {
     std::lock_guard lock(d->mutex);
     d->noiseCounts = spreadMm / MmPerCount;
+}
+
+void BoardEmulator::setMeasurementStatus(unsigned char status, bool checksum)
+{
+    std::lock_guard lock(d->mutex);
+    d->measurementStatus = status;
+    d->measurementChecksum = checksum;
+}
+
+void BoardEmulator::setAnswerTimes(int servoMs, int measureMs)
+{
+    std::lock_guard lock(d->mutex);
+    d->servoTimeMs = servoMs;
+    d->measureTimeMs = measureMs;
+}
+
+void BoardEmulator::setReplyLatency(int ms)
+{
+    std::lock_guard lock(d->mutex);
+    d->latencyMs = ms;
 }
 
 void BoardEmulator::setSeed(quint32 seed)

@@ -85,10 +85,24 @@ public:
     // For ms after each open of the device the board hears nothing, as a
     // board whose bootloader runs when the port opens; 0: always listening.
     void setBootDelay(int ms);
+    // Bytes the board sends 5 ms after each open of its device, as the line
+    // glitches while a board resets; none unless set.
+    void setResetGlitch(const QByteArray &bytes);
     // Gaussian noise of this standard deviation added to every echo's range.
     void setRangeNoise(double spreadMm);
     // Makes the noise and the random drops repeat from run to run.
     void setSeed(quint32 seed);
+    // What the board puts in the status and check byte of its measurement
+    // replies: 0x0C and the checksum unless set; a board may leave the check
+    // byte 0 or give them another reply's status.
+    void setMeasurementStatus(unsigned char status, bool checksum);
+    // The time a single-loop firmware takes over a request before it answers,
+    // the servo's settling or the sensors' echo time; later requests wait on
+    // the line meanwhile. 0 (as unless set): at once.
+    void setAnswerTimes(int servoMs, int measureMs);
+    // Every reply goes out this long after it is ready, while the board
+    // already reads the requests after it: replies stay in order. 0: none.
+    void setReplyLatency(int ms);
     // Every byte on the line goes to this trace, which must outlive the board
     // or be taken away first; nullptr: none.
     void setTrace(WireTrace *trace);

@@ -59,6 +59,8 @@ private slots:
     void bootWait_data();
     void bootWait();
     void cancelEndsBootWait();
+    void resetNoise_data();
+    void resetNoise();
     void failureReasons_data();
     void failureReasons();
     void lateReplyNamedByNextExchange();
@@ -66,6 +68,7 @@ private slots:
     void moreBytesWaiting();
     void traceOfTheLine();
     void traceWriteFailureIsTold();
+    void staleAndLateBytesTraced();
     void openFailureSaysWhy();
     void busyPort_data();
     void busyPort();
@@ -127,8 +130,11 @@ void TestBoardLink::bootWait_data()
                                       << 1500 << QString();
     QTest::newRow("resetting board, no boot wait")
         << 1500 << fault(Fault::None) << 0 << false << 0 << 0 << 1500 << silent;
-    QTest::newRow("silent board") << 0 << fault(Fault::Silent) << 2500 << false << -1 << 2400
-                                  << 3200 << silent + " w ciagu 2500 ms od otwarcia portu";
+    // The last greeting goes out as the wait ends, and gets its own window.
+    QTest::newRow("resetting board, deaf until 2.45 s")
+        << 2450 << fault(Fault::None) << 2500 << true << 1 << 2450 << 3300 << QString();
+    QTest::newRow("silent board") << 0 << fault(Fault::Silent) << 2500 << false << -1 << 3000
+                                  << 3800 << silent + " w ciagu 2500 ms od otwarcia portu";
     // A single handshake ends at its empty reply: no further request, no 3 s of them.
     QTest::newRow("silent board, no boot wait")
         << 0 << fault(Fault::Silent) << 0 << false << 1 << 500 << 1500 << silent;
@@ -188,6 +194,38 @@ void TestBoardLink::cancelEndsBootWait()
     QVERIFY(link.initialise().isNull());
     QVERIFY(link.handshakeCancelled());
     QVERIFY2(timer.elapsed() < 1300, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestBoardLink::resetNoise_data()
+{
+    QTest::addColumn<int>("bootWaitMs");
+    QTest::addColumn<bool>("greeted");
+
+    // A byte 5 ms after the open is no answer: the wait goes on through the boot.
+    QTest::newRow("boot wait") << 2500 << true;
+    // Without the wait, the one handshake as it stands: the byte is a short
+    // reply, the greeting is sent again and goes unheard.
+    QTest::newRow("no boot wait") << 0 << false;
+}
+
+// A board that glitches the line as it resets, then boots for 1.5 s.
+void TestBoardLink::resetNoise()
+{
+    QFETCH(int, bootWaitMs);
+    QFETCH(bool, greeted);
+
+    BoardEmulator board;
+    board.setBootDelay(1500);
+    board.setResetGlitch(QByteArray(1, '\0'));
+    QVERIFY(board.start());
+    BoardLink link;
+    link.setBootWait(bootWaitMs);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(link.open(board.portName()).opened);
+    QCOMPARE(!link.initialise().isNull(), greeted);
+    QCOMPARE(initRequests(board), greeted ? 1 : 0);
+    QCOMPARE(timer.elapsed() >= 1500, greeted);
 }
 
 void TestBoardLink::failureReasons_data()
@@ -366,6 +404,50 @@ void TestBoardLink::traceOfTheLine()
     }
     // The board asked again four more times.
     QCOMPARE(lines.size(), expected.size() + 2 * 4);
+}
+
+// Bytes dropped before a request are traced as stale, those still with the
+// system too; a late reply is traced as such and is nobody's data.
+void TestBoardLink::staleAndLateBytesTraced()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("trace.txt");
+    BoardEmulator board;
+    QVERIFY(board.start());
+    BoardLink link;
+    QString error;
+    QVERIFY(link.traceTo(file, &error));
+    QVERIFY(link.open(board.portName()).opened);
+    QVERIFY(!link.initialise().isNull());
+
+    // Waited for without the event loop, which would drop them as unasked.
+    board.inject(QByteArray::fromHex("010203"));
+    const QSerialPort *port = link.findChild<QSerialPort *>();
+    QVERIFY(port);
+    QElapsedTimer waited;
+    waited.start();
+    int held = 0;
+    while ((::ioctl(port->handle(), FIONREAD, &held) != 0 || held < 3) && waited.elapsed() < 3000)
+        QThread::msleep(2);
+    QCOMPARE(link.measure(), protocol::measureReply(5000, 5000));
+
+    FaultSpec late = fault(Fault::Late, CMD_MEASURE);
+    late.count = 1;
+    late.delayMs = 700;
+    board.setFault(late);
+    QVERIFY(link.measure().isEmpty());
+    QVERIFY(link.moveServo(10));
+    QCOMPARE(link.lateReplies(), 1);
+    link.close();
+
+    QFile trace(file);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(trace.readAll());
+    QVERIFY2(text.contains("<- 01 02 03  | odrzucone przed zapytaniem"), qPrintable(text));
+    QVERIFY2(text.contains("<- " + protocol::measureReply(5000, 5000).toHex(' ').toUpper() +
+                           "  | po czasie, do CMD_MEASURE; status 0x0C, suma dobra"),
+             qPrintable(text));
 }
 
 void TestBoardLink::traceWriteFailureIsTold()

@@ -81,6 +81,8 @@ private slots:
     void throughWindow();
     void throughSonarscan_data() { boards(); }
     void throughSonarscan();
+    void badChecksumsTold_data();
+    void badChecksumsTold();
 
 private:
     void boards();
@@ -109,23 +111,22 @@ void tst_Boards::boards()
             return spec;
         }() << 1 << 90 << true << false << unacknowledged
                                                       << 3 << 0;
-    // After the handshake, the servo's acknowledgement lands in the measurement's window.
+    // After the handshake, the servo's acknowledgement lands in the measurement's
+    // window: late, it is nobody's measurement.
     QTest::newRow("answering late") <<
         [] {
             BoardEmulator::FaultSpec spec = fault(Fault::Late, 0, 1);
             spec.delayMs = 700;
             return spec;
-        }() << 1 << 90 << true << false
-                                    << unacknowledged << 3 << 0;
-    QTest::newRow("answering late, after showing it fills its replies")
-        <<
+        }() << 1 << 90 << false << false
+                                    << "no reply; " + unacknowledged << 3 << 0;
+    QTest::newRow("answering late, after showing it fills its replies") <<
         [] {
             BoardEmulator::FaultSpec spec = fault(Fault::Late, 0, 1 + 2 * Proof);
             spec.delayMs = 700;
             return spec;
-        }()
-        << Proof + 1 << Angle << false << false
-        << "no reply; unexpected status 0x1A; " + unacknowledged << 3 << 0;
+        }() << Proof + 1 << Angle << false << false << "no reply; " + unacknowledged
+                                                                        << 3 << 0;
     // Before a board has shown that it fills its replies, they are taken as they come.
     // The stray bytes read as ranges too far apart for the difference test.
     QTest::newRow("stray bytes before a reply") << fault(Fault::Garbage, CMD_MEASURE) << 1 << Angle
@@ -275,6 +276,59 @@ void tst_Boards::throughSonarscan()
     if (shots == 0)
         QVERIFY2(err.contains("sonarscan: " + BoardSilent), qPrintable(err));
     compareRow(fromFields(lastRow(scan.readAllStandardOutput())));
+}
+
+void tst_Boards::badChecksumsTold_data()
+{
+    QTest::addColumn<BoardEmulator::FaultSpec>("fault");
+    QTest::addColumn<bool>("told");
+
+    QTest::newRow("no checksum at all") << fault(Fault::NoChecksum) << true;
+    QTest::newRow("seven bytes of noise") << [] {
+        BoardEmulator::FaultSpec noise = fault(Fault::Fixed, CMD_MEASURE);
+        noise.frame = QByteArray::fromHex("13f0a2775c0e91");
+        return noise;
+    }() << true;
+    QTest::newRow("a bit flipped in every third reply") << [] {
+        BoardEmulator::FaultSpec flip = fault(Fault::FlipBit, CMD_MEASURE);
+        flip.every = 3;
+        return flip;
+    }() << false;
+}
+
+// When most measurement replies of a series fail their checksum, the user is
+// told once, in the log and on standard error; the scan's status stays.
+void tst_Boards::badChecksumsTold()
+{
+    QFETCH(BoardEmulator::FaultSpec, fault);
+    QFETCH(bool, told);
+    BoardEmulator board;
+    board.setRangeModel([](int) { return std::make_pair(EchoLeft, EchoRight); });
+    board.setFault(fault);
+    QVERIFY(board.start());
+
+    QProcess scan;
+    scan.start(QStringLiteral(SONARSCAN),
+               {"--port", board.portName(), "--shots", "6", "--angle", "90", "--quiet"});
+    QVERIFY(scan.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(scan.readAllStandardError());
+    QVERIFY2(scan.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.count("odpowiedzi na pomiar z bledna suma kontrolna") == int(told),
+             qPrintable(err));
+    if (told)
+        QVERIFY2(err.contains("sonarscan: 6 z 6 odpowiedzi na pomiar z bledna suma kontrolna\n"),
+                 qPrintable(err));
+
+    MainWindowImpl window;
+    rig::choose(window, board);
+    window.ograniczenie_serwa->setChecked(true);
+    window.obszar->setValue(40);
+    window.pomiar_seria->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.pomiar_seria->isEnabled(), 20000);
+    const QStringList log = rig::logLines(window);
+    QCOMPARE(log.filter("odpowiedzi na pomiar z bledna suma kontrolna").size(), int(told));
+    if (told)
+        QVERIFY(log.contains("81 z 81 odpowiedzi na pomiar z bledna suma kontrolna"));
 }
 
 QTEST_MAIN(tst_Boards)

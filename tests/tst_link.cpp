@@ -249,8 +249,8 @@ void TestLink::wrongStatusEndsExchange()
     board.clearRequests();
 
     // A well-formed reply with the handshake's status instead of the servo's.
-    BoardEmulator::FaultSpec wrongStatus = fault(Fault::Garbage, 1);
-    wrongStatus.garbage = protocol::reply(ST_INIT_OK);
+    BoardEmulator::FaultSpec wrongStatus = fault(Fault::Fixed, 1);
+    wrongStatus.frame = protocol::reply(ST_INIT_OK);
     board.setFault(wrongStatus);
     QSignalSpy moved(&window, &MainWindowImpl::rysuj_sonar);
     window.dial_kat->setValue(45);

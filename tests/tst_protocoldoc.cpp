@@ -285,8 +285,13 @@ QList<Claim> claims()
              .arg(attempts)
              .arg(attemptMs)
              .arg(attempts * attemptMs)},
-        {"boot wait", QStringLiteral("until it answers or %1 ms have passed since the open")
+        {"boot wait", QStringLiteral("until it answers, the last greeting going out %1 ms after "
+                                     "the open")
                           .arg(BoardLink().bootWait())},
+        {"late replies",
+         QStringLiteral("A reply is owed for at most %1 ms after its request, the boot wait and "
+                        "one reply window")
+             .arg(BoardLink::LateReplyLimitMs)},
         {"requests in an exchange",
          QStringLiteral("up to %1 requests in all").arg(requestsInExchange())},
         {"measurement check",

@@ -240,6 +240,10 @@ bool ShotController::takePings(Shot *shot, QStringList *notes, QStringList *pair
         shot->reply = boardLink->measure();
         if (!isOpen())
             return false;
+        if (shot->reply.size() == protocol::ReplySize) {
+            ++measurementReplies;
+            badChecksums += !protocol::checksumOk(shot->reply);
+        }
         const MeasurementCheck::Verdict verdict =
             check.take(shot->reply, boardLink->lastReplyHadMoreBytes());
         if (!verdict.note.isEmpty() && !notes->contains(verdict.note))
@@ -296,6 +300,11 @@ void ShotController::seriesShot()
 {
     if (!isOpen())
         return;
+    if (!seriesRunning) {
+        lateBefore = boardLink->lateReplies();
+        measurementReplies = 0;
+        badChecksums = 0;
+    }
     seriesRunning = true;
     const int angle = mode == Mode::Sweep ? path.angle() : fixedAngle;
     emit seriesShotStarting(angle);
@@ -368,8 +377,23 @@ void ShotController::endSeries(SeriesEnd why)
     silentShots = 0;
     const bool wasRunning = seriesRunning;
     seriesRunning = false;
-    if (wasRunning)
-        emit seriesEnded(why);
+    if (!wasRunning)
+        return;
+    tellReplies();
+    emit seriesEnded(why);
+}
+
+// Once a series: what the user would otherwise not learn outside a trace
+// or the recording's notes.
+void ShotController::tellReplies()
+{
+    const int late = boardLink->lateReplies() - lateBefore;
+    if (late > 0)
+        emit message(QStringLiteral("odpowiedzi po czasie, pominiete: %1").arg(late));
+    if (2 * badChecksums > measurementReplies)
+        emit message(QStringLiteral("%1 z %2 odpowiedzi na pomiar z bledna suma kontrolna")
+                         .arg(badChecksums)
+                         .arg(measurementReplies));
 }
 
 void ShotController::setSweepWidth(int width)

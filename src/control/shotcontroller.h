@@ -201,6 +201,7 @@ private:
     void paceNextShot();
     void tick();
     void endSeries(SeriesEnd why);
+    void tellReplies();
     void handleDeviceLost();
     void runDeferred();
 
@@ -220,6 +221,11 @@ private:
     int fixedCount = 0;
     int seriesShots = 0; // shots of the series taken
     int silentShots = 0; // of them, the last ones in a row without a reply
+    // Told when the series ends: replies that came too late for their
+    // request, and whole measurement replies, of them those with a bad checksum.
+    int lateBefore = 0;
+    int measurementReplies = 0;
+    int badChecksums = 0;
     bool seriesRunning = false;
     QTimer timer;
     std::chrono::milliseconds interval{DefaultIntervalMs};

@@ -23,6 +23,19 @@ constexpr int ReadAttempts = 20; // read attempts for one reply
 constexpr int ReadTimeoutMs = 30;
 constexpr int ReplyWindowMs = ReadAttempts * ReadTimeoutMs;
 
+QString commandName(int command)
+{
+    switch (command) {
+    case CMD_SERVO:
+        return QStringLiteral("CMD_SERVO");
+    case CMD_INIT:
+        return QStringLiteral("CMD_INIT");
+    case CMD_MEASURE:
+        return QStringLiteral("CMD_MEASURE");
+    }
+    return QStringLiteral("nic");
+}
+
 bool inGroup(gid_t group)
 {
     if (::getegid() == group)
@@ -150,7 +163,14 @@ BoardLink::OpenResult BoardLink::open()
         }
         sinceOpen.start();
         requestSent = false;
+        requestsSinceOpen = 0;
         heard = false;
+        heardFrame = false;
+        owed.clear();
+        owedBytes.clear();
+        measurementStatus = -1;
+        answersLate = false;
+        late = 0;
         unaskedBytes = 0;
         reason.clear();
     }
@@ -251,16 +271,43 @@ void BoardLink::handleLost()
 // held, it would stall the line at the buffer's limit.
 void BoardLink::discardUnasked()
 {
-    if (awaitingReply || !port->isOpen())
+    if (awaitingReply || draining || !port->isOpen())
         return;
     if (requestSent)
         unaskedBytes += port->bytesAvailable();
+    takeOwedInput();
     dropInput(QStringLiteral("odrzucone, nikt nie pytal"));
 }
 
+// Bytes that arrive between exchanges answer the requests still owed first.
+void BoardLink::takeOwedInput()
+{
+    if (owed.isEmpty())
+        return;
+    pullHeld();
+    const int exchange = std::exchange(currentCommand, -1);
+    QByteArray none;
+    QByteArray noneTaken;
+    readArrivals(&none, &noneTaken);
+    currentCommand = exchange;
+}
+
+// Reads what the system still holds for us into the port's buffer.
+void BoardLink::pullHeld()
+{
+    draining = true;
+    for (int round = 0; round < 8 && port->bytesAvailable() < InputLimit && port->heldBytes() > 0;
+         ++round)
+        if (!port->waitForReadyRead(0))
+            break;
+    draining = false;
+}
+
+// Traced as they go, those still with the system too.
 void BoardLink::dropInput(const QString &why)
 {
     if (trace) {
+        pullHeld();
         const QByteArray dropped = port->readAll();
         if (!dropped.isEmpty())
             trace->read(dropped, why);
@@ -305,8 +352,12 @@ void BoardLink::send(unsigned char command, unsigned char argument)
         lastAttempt.lateBytes = unaskedBytes + waitingBytes();
     heard = heard || lastAttempt.lateBytes > 0;
     unaskedBytes = 0;
+    takeOwedInput();
     dropInput(QStringLiteral("odrzucone przed zapytaniem"));
     requestSent = true;
+    ++requestsSinceOpen;
+    currentCommand = command;
+    sentMs = sinceOpen.elapsed();
     if (trace)
         trace->wrote(txFrame, protocol::describeRequest(txFrame));
     if (!port->write(txFrame))
@@ -324,11 +375,17 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
 {
     // Bytes are gathered across attempts: a reply may reach us in pieces.
     QByteArray reply;
+    // A frame given to the one request still owed by its order alone; this
+    // request's reply after all when nothing else comes for it.
+    QByteArray takenBack;
+    deadlineReached = false;
     for (int attempt = 0;
          attempt < ReadAttempts && reply.size() < protocol::ReplySize && port->isOpen();
          ++attempt) {
-        if ((greeting && cancelRequested()) || deadline.hasExpired())
+        if ((greeting && cancelRequested()) || deadline.hasExpired()) {
+            deadlineReached = deadline.hasExpired();
             break;
+        }
         // Only once the reply is late: a board that answers at once is read
         // without the detour, and the sweep keeps its pace.
         if (attempt > 0 && port->bytesAvailable() == 0 && waitHandler) {
@@ -342,20 +399,212 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
         // The wait may have found the device gone and closed the port.
         if (!port->isOpen())
             break;
-        const QByteArray chunk = port->read(protocol::ReplySize - reply.size());
-        reply += chunk;
-        if (trace && !chunk.isEmpty())
-            trace->read(chunk, protocol::describeReply(reply));
+        readArrivals(&reply, &takenBack);
     }
     awaitingReply = false;
+    if (reply.isEmpty() && !takenBack.isEmpty() && !answersLate) {
+        // The board lost the reply owed: this one answers the request.
+        owed.clear();
+        reply = takenBack;
+        if (trace)
+            trace->read(reply, protocol::describeReply(reply));
+    } else {
+        lateAfterAll(&takenBack);
+    }
+    if (reply.isEmpty() && !owedBytes.isEmpty() && owed.size() == 1 && !answersLate &&
+        currentCommand >= 0) {
+        // A piece of a frame with nothing after it: this request's short
+        // reply, as the owed one's was lost.
+        owed.clear();
+        reply = std::exchange(owedBytes, {});
+        if (trace)
+            trace->read(reply, protocol::describeReply(reply));
+    }
+    const bool inStep = owed.isEmpty() && owedBytes.isEmpty();
+    // A whole reply always counts as the board's voice. A piece of one to the
+    // first greeting, with silence after it, is the noise of a board resetting.
+    const bool resetNoise = requestsSinceOpen == 1 && currentCommand == CMD_INIT &&
+                            bootWaitMs > 0 && reply.size() < protocol::ReplySize;
+    heard = heard || reply.size() == protocol::ReplySize || (!reply.isEmpty() && !resetNoise);
+    if (reply.isEmpty() && currentCommand >= 0 && port->isOpen())
+        owed.append({static_cast<unsigned char>(currentCommand), sentMs, protocol::ReplySize});
+    else if (owedToo)
+        owed.append({static_cast<unsigned char>(currentCommand), sentMs, protocol::ReplySize});
+    owedToo = false;
+    if (inStep && currentCommand == CMD_MEASURE && reply.size() == protocol::ReplySize) {
+        measurementStatus = protocol::status(reply);
+        measurementSumOk = protocol::checksumOk(reply);
+    }
+    currentCommand = -1;
     moreBytes = reply.size() == protocol::ReplySize && waitingBytes() > 0;
-    heard = heard || !reply.isEmpty();
     lastAttempt.size = int(reply.size());
     lastAttempt.checksumOk = reply.size() == protocol::ReplySize && protocol::checksumOk(reply);
     lastAttempt.status = protocol::status(reply);
     lastAttempt.portClosed = !port->isOpen();
     reason = describe({lastAttempt}, 0);
     return reply;
+}
+
+// What has arrived answers the requests still owed first, in order, then
+// this exchange's request.
+void BoardLink::readArrivals(QByteArray *reply, QByteArray *takenBack)
+{
+    for (expireOwed(); !owed.isEmpty(); expireOwed()) {
+        Owed &head = owed.first();
+        const qint64 wanted = head.missing - owedBytes.size();
+        if (wanted > 0)
+            owedBytes += port->read(wanted);
+        if (owedBytes.size() < head.missing)
+            return; // the rest is still on its way
+        heard = true;
+        if (head.missing < protocol::ReplySize) {
+            // The rest of a reply whose start came earlier.
+            dropLate(std::exchange(owedBytes, {}), commandName(head.command));
+            owed.removeFirst();
+            continue;
+        }
+        if (sortOwedFrame(reply, takenBack))
+            return;
+    }
+    if (currentCommand < 0)
+        return;
+    const QByteArray chunk = port->read(protocol::ReplySize - reply->size());
+    if (chunk.isEmpty())
+        return;
+    lateAfterAll(takenBack);
+    *reply += chunk;
+    heardFrame = heardFrame || reply->size() == protocol::ReplySize;
+    if (reply->size() == protocol::ReplySize && fit(*reply, currentCommand) == Fit::No) {
+        // Another command's reply, with nothing owed: one from before the
+        // link gave up on it. The exchange reads on.
+        answersLate = true;
+        heard = true;
+        lastAttempt.lateBytes += reply->size();
+        ++late;
+        noteOtherStatus(*reply);
+        if (trace)
+            trace->read(chunk,
+                        QStringLiteral("po czasie, do nikogo; ") + protocol::describeReply(*reply));
+        reply->clear();
+        return;
+    }
+    if (trace)
+        trace->read(chunk, protocol::describeReply(*reply));
+}
+
+// A whole frame where one is owed: the oldest owed request's late reply,
+// unless its bytes show that it answers this exchange's request, or none.
+// True when it is this exchange's reply.
+bool BoardLink::sortOwedFrame(QByteArray *reply, QByteArray *takenBack)
+{
+    const QByteArray frame = std::exchange(owedBytes, {});
+    const Owed head = owed.first();
+    const Fit owedFit = fit(frame, head.command);
+    const Fit ownFit = currentCommand < 0 ? Fit::No : fit(frame, currentCommand);
+    lateAfterAll(takenBack);
+    // The first frame since the open, to a greeting: whichever greeting it
+    // answers, the board woke up for it and they are all answered alike.
+    // The greeting under way is owed its own.
+    const bool wakeUp = !heardFrame && currentCommand == CMD_INIT && ownFit == Fit::Yes;
+    heardFrame = true;
+    if (wakeUp || (owedFit == Fit::No && ownFit == Fit::Yes)) {
+        if (wakeUp)
+            owed.removeFirst();
+        else
+            owed.clear(); // answered in order, so those before it are lost
+        owedToo = wakeUp;
+        *reply = frame;
+        if (trace)
+            trace->read(frame, protocol::describeReply(frame));
+        return true;
+    }
+    if (currentCommand >= 0)
+        lastAttempt.lateBytes += frame.size();
+    if (owedFit == Fit::No) {
+        // Nobody's: a reply from before what the link still waits for.
+        answersLate = true;
+        ++late;
+        noteOtherStatus(frame);
+        dropLate(frame, QStringLiteral("do nikogo"));
+        return false;
+    }
+    owed.removeFirst();
+    // Bytes that fit this request no worse than the owed one may be its
+    // reply: the owed one's may have been lost.
+    if (ownFit != Fit::No && ownFit >= owedFit && owed.isEmpty()) {
+        *takenBack = frame; // counted late only if something else comes
+        return false;
+    }
+    ++late;
+    dropLate(frame, commandName(head.command));
+    return false;
+}
+
+// A good frame of another command's that came instead of a reply, for the
+// reason the exchange gives.
+void BoardLink::noteOtherStatus(const QByteArray &frame)
+{
+    if (currentCommand >= 0 && protocol::checksumOk(frame))
+        lastAttempt.otherStatus = protocol::status(frame);
+}
+
+// Something came after a frame given back: it was the owed request's after all.
+void BoardLink::lateAfterAll(QByteArray *takenBack)
+{
+    if (takenBack->isEmpty())
+        return;
+    ++late;
+    dropLate(std::exchange(*takenBack, {}), QStringLiteral("po czasie"));
+}
+
+void BoardLink::dropLate(const QByteArray &bytes, const QString &whose)
+{
+    if (!trace)
+        return;
+    QString verdict = QStringLiteral("po czasie, do %1").arg(whose);
+    if (bytes.size() == protocol::ReplySize)
+        verdict += QStringLiteral("; ") + protocol::describeReply(bytes);
+    trace->read(bytes, verdict);
+}
+
+// A reply owed for longer than a board may take will not come.
+void BoardLink::expireOwed()
+{
+    const qint64 now = sinceOpen.elapsed();
+    while (!owed.isEmpty() && now - owed.first().sentMs > LateReplyLimitMs) {
+        if (!owedBytes.isEmpty())
+            dropLate(std::exchange(owedBytes, {}), commandName(owed.first().command));
+        owed.removeFirst();
+    }
+}
+
+// Whether a whole frame can be the reply to a command, by its bytes: a good
+// checksum with another command's success status never is, nor one with the
+// status the board's measurements have shown. Until the board has answered a
+// measurement in step, its measurements may carry any status.
+BoardLink::Fit BoardLink::fit(const QByteArray &frame, int command) const
+{
+    const bool sumOk = protocol::checksumOk(frame);
+    const unsigned char status = protocol::status(frame);
+    if (sumOk && status == ST_RETRY)
+        return Fit::Maybe;
+    const bool known = measurementStatus >= 0;
+    const bool likeMeasurement =
+        known && sumOk == measurementSumOk && (!sumOk || status == measurementStatus);
+    if (command == CMD_MEASURE) {
+        if (likeMeasurement)
+            return Fit::Yes;
+        if (known && sumOk && (status == ST_SERVO_OK || status == ST_INIT_OK))
+            return Fit::No;
+        return Fit::Maybe;
+    }
+    const unsigned char success = command == CMD_SERVO ? ST_SERVO_OK : ST_INIT_OK;
+    const unsigned char other = command == CMD_SERVO ? ST_INIT_OK : ST_SERVO_OK;
+    if (sumOk && status == success)
+        return Fit::Yes;
+    if (sumOk && (status == other || likeMeasurement))
+        return Fit::No;
+    return Fit::Maybe;
 }
 
 bool BoardLink::acknowledgedExchange(unsigned char command, unsigned char argument,
@@ -410,6 +659,13 @@ QVersionNumber BoardLink::initialise()
                             QDeadlineTimer(bootWaitMs - sinceOpen.elapsed()));
         ++greetings;
     }
+    // A greeting cut short by the end of the boot wait is followed by one
+    // more then, with a window of its own: a board that wakes just before the
+    // end hears it.
+    if (!answered && !cancelled && deadlineReached && port->isOpen() && !heard) {
+        answered = exchange(CMD_INIT, 0, ST_INIT_OK, &reply, QDeadlineTimer(ReplyWindowMs));
+        ++greetings;
+    }
     if (answered)
         return QVersionNumber(protocol::versionMajor(reply), protocol::versionMinor(reply));
     if (cancelled)
@@ -434,8 +690,18 @@ QString BoardLink::describe(const QList<Attempt> &attempts, unsigned char succes
     };
     const Attempt &last = attempts.last();
     const QString line = QStringLiteral("Powod: ");
+    const auto hex = [](unsigned char byte) {
+        return QStringLiteral("0x%1")
+            .arg(byte, 2, 16, QLatin1Char('0'))
+            .toUpper()
+            .replace(1, 1, 'x');
+    };
     if (last.size == 0 && last.portClosed)
         return line + QStringLiteral("port nie jest otwarty");
+    if (last.size == 0 && last.otherStatus >= 0 && successStatus != 0)
+        return line +
+               QStringLiteral("nieoczekiwany status %1 zamiast %2")
+                   .arg(hex(static_cast<unsigned char>(last.otherStatus)), hex(successStatus));
     if (last.size == 0 && last.lateBytes > 0)
         return line + QStringLiteral("odpowiedz przyszla po czasie (po %1 ms); bajty czekaly "
                                      "dopiero przy nastepnym zapytaniu (%2)")
@@ -458,12 +724,6 @@ QString BoardLink::describe(const QList<Attempt> &attempts, unsigned char succes
         return QString();
     if (corrupt(last))
         return line + QStringLiteral("zla suma kontrolna");
-    const auto hex = [](unsigned char byte) {
-        return QStringLiteral("0x%1")
-            .arg(byte, 2, 16, QLatin1Char('0'))
-            .toUpper()
-            .replace(1, 1, 'x');
-    };
     if (last.status != successStatus)
         return line + QStringLiteral("nieoczekiwany status %1 zamiast %2")
                           .arg(hex(last.status), hex(successStatus));

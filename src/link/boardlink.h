@@ -106,6 +106,12 @@ public:
     // Whether, in the last exchange, more bytes were already waiting when the
     // seventh byte of the reply was read.
     bool lastReplyHadMoreBytes() const { return moreBytes; }
+    // Replies on this opening of the port that came after their request had
+    // been given up on, and were dropped.
+    int lateReplies() const { return late; }
+    // How long a reply that did not come within its window is still waited
+    // for: a board may be deaf for the boot wait, then has the reply window.
+    static constexpr int LateReplyLimitMs = 3100;
 
     // Run before each further wait for a reply that is late, at most one read
     // time-out apart: a window keeps painting through an exchange. None by default.
@@ -131,19 +137,40 @@ private:
         bool checksumOk = false;
         unsigned char status = 0;
         qint64 lateBytes = 0; // arrived after the window before this request
+        int otherStatus = -1; // of another command's good frame that came instead
         bool portClosed = false;
     };
+
+    // A request whose reply did not come within its window. A board answers
+    // in order, so what comes next belongs to the oldest of these first.
+    struct Owed
+    {
+        unsigned char command = 0;
+        qint64 sentMs = 0; // since the open
+        int missing = 0;   // bytes of its reply still to come
+    };
+    // How well a whole frame's bytes fit the reply to a command.
+    enum class Fit { No, Maybe, Yes };
 
     void connectTransport(LinkTransport *transport);
     void useTransportFor(const QString &device);
     void openTransport(OpenResult *result);
     QByteArray receiveUntil(const QDeadlineTimer &deadline);
+    void readArrivals(QByteArray *reply, QByteArray *takenBack);
+    bool sortOwedFrame(QByteArray *reply, QByteArray *takenBack);
+    void dropLate(const QByteArray &bytes, const QString &whose);
+    void lateAfterAll(QByteArray *takenBack);
+    void noteOtherStatus(const QByteArray &frame);
+    Fit fit(const QByteArray &frame, int command) const;
+    void expireOwed();
     bool exchange(unsigned char command, unsigned char argument, unsigned char successStatus,
                   QByteArray *reply, const QDeadlineTimer &deadline);
     bool stillBooting() const;
     bool cancelRequested();
     QString lockedDevice() const;
     qint64 waitingBytes() const;
+    void takeOwedInput();
+    void pullHeld();
     void dropInput(const QString &why);
     static QString describe(const QList<Attempt> &attempts, unsigned char successStatus);
 
@@ -166,6 +193,23 @@ private:
     bool heard = false;       // any reply byte on this opening
     qint64 unaskedBytes = 0;  // dropped since the last reply was read
     Attempt lastAttempt;
+    QList<Owed> owed;
+    QByteArray owedBytes;    // the start of a frame owed to an earlier request
+    int currentCommand = -1; // of the exchange under way; -1: none
+    qint64 sentMs = 0;
+    // How the board's measurement replies look, from the last one answered in
+    // step: its status, and whether its checksum holds. -1: none seen yet.
+    int measurementStatus = -1;
+    bool measurementSumOk = false;
+    // A reply came that nothing owed: the board answers late rather than
+    // losing replies, so no frame given to an owed request is taken back.
+    bool answersLate = false;
+    bool heardFrame = false; // a whole frame owed or not, on this opening
+    bool owedToo = false;    // the exchange's request is owed its own reply still
+    bool deadlineReached = false;
+    bool draining = false;
+    int requestsSinceOpen = 0;
+    int late = 0;
     QString reason;
     bool moreBytes = false;
     std::function<void()> waitHandler;
