@@ -27,6 +27,16 @@ inline void choose(MainWindowImpl &window, const BoardEmulator &board)
     window.choosePort(board.portName());
 }
 
+// A sweep of `width` degrees from "Seria", set up as a user does; true once
+// it has ended within the time.
+inline bool sweep(MainWindowImpl &window, int width, int timeoutMs)
+{
+    window.ograniczenie_serwa->setChecked(true);
+    window.obszar->setValue(width);
+    window.pomiar_seria->click();
+    return QTest::qWaitFor([&window] { return window.pomiar_seria->isEnabled(); }, timeoutMs);
+}
+
 } // namespace rig
 
 #endif // LINKRIG_H

@@ -39,6 +39,28 @@ FaultSpec fixed(const QByteArray &frame, int command = 0)
     return spec;
 }
 
+// The terminal hands written bytes on to its other side a moment later;
+// waited for without the event loop, which would drop them as unasked.
+bool heldBySystem(const BoardLink &link, int bytes)
+{
+    const QSerialPort *port = link.findChild<QSerialPort *>();
+    QElapsedTimer waited;
+    waited.start();
+    int held = 0;
+    while (port && (::ioctl(port->handle(), FIONREAD, &held) != 0 || held < bytes) &&
+           waited.elapsed() < 3000)
+        QThread::msleep(2);
+    return held >= bytes;
+}
+
+// A board greeted on a link that traces into `file`.
+bool greetTraced(BoardEmulator &board, BoardLink &link, const QString &file)
+{
+    QString error;
+    return board.start() && link.traceTo(file, &error) && link.open(board.portName()).opened &&
+           !link.initialise().isNull();
+}
+
 int initRequests(const BoardEmulator &board)
 {
     int count = 0;
@@ -307,18 +329,7 @@ void TestBoardLink::lateReplyNamedByNextExchange()
     QVERIFY(link.initialise().isNull());
     QCOMPARE(link.failureReason(), QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu"));
     QVERIFY(board.waitForReplies(1, 3000));
-    // The terminal hands written bytes on to its other side a moment later;
-    // waited for without the event loop, which would drop them as unasked.
-    const QSerialPort *port = link.findChild<QSerialPort *>();
-    QVERIFY(port);
-    const auto delivered = [port] {
-        int held = 0;
-        return ::ioctl(port->handle(), FIONREAD, &held) == 0 && held >= protocol::ReplySize;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!delivered() && waited.elapsed() < 3000)
-        QThread::msleep(2);
+    QVERIFY(heldBySystem(link, protocol::ReplySize));
     QVERIFY(!link.moveServo(30));
     QCOMPARE(link.failureReason(),
              QStringLiteral("Powod: odpowiedz przyszla po czasie (po 600 ms); bajty czekaly "
@@ -361,12 +372,8 @@ void TestBoardLink::traceOfTheLine()
     QVERIFY(dir.isValid());
     const QString file = dir.filePath("trace.txt");
     BoardEmulator board;
-    QVERIFY(board.start());
     BoardLink link;
-    QString error;
-    QVERIFY(link.traceTo(file, &error));
-    QVERIFY(link.open(board.portName()).opened);
-    QVERIFY(!link.initialise().isNull());
+    QVERIFY(greetTraced(board, link, file));
     FaultSpec split = fault(Fault::Split, CMD_MEASURE);
     split.splitAt = 3;
     board.setFault(split);
@@ -414,22 +421,11 @@ void TestBoardLink::staleAndLateBytesTraced()
     QVERIFY(dir.isValid());
     const QString file = dir.filePath("trace.txt");
     BoardEmulator board;
-    QVERIFY(board.start());
     BoardLink link;
-    QString error;
-    QVERIFY(link.traceTo(file, &error));
-    QVERIFY(link.open(board.portName()).opened);
-    QVERIFY(!link.initialise().isNull());
+    QVERIFY(greetTraced(board, link, file));
 
-    // Waited for without the event loop, which would drop them as unasked.
     board.inject(QByteArray::fromHex("010203"));
-    const QSerialPort *port = link.findChild<QSerialPort *>();
-    QVERIFY(port);
-    QElapsedTimer waited;
-    waited.start();
-    int held = 0;
-    while ((::ioctl(port->handle(), FIONREAD, &held) != 0 || held < 3) && waited.elapsed() < 3000)
-        QThread::msleep(2);
+    QVERIFY(heldBySystem(link, 3));
     QCOMPARE(link.measure(), protocol::measureReply(5000, 5000));
 
     FaultSpec late = fault(Fault::Late, CMD_MEASURE);

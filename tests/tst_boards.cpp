@@ -233,10 +233,7 @@ void tst_Boards::throughWindow()
     QVERIFY(rig::logLines(window).contains("Inicjacja powiodla sie, wersja oprogramowania: 1.0"));
 
     if (shots == 0) {
-        window.ograniczenie_serwa->setChecked(true);
-        window.obszar->setValue(40);
-        window.pomiar_seria->click();
-        QTRY_VERIFY_WITH_TIMEOUT(window.pomiar_seria->isEnabled(), 20000);
+        QVERIFY(rig::sweep(window, 40, 20000));
         QCOMPARE(rig::status(window), BoardSilent);
         QVERIFY(rig::logLines(window).contains(BoardSilent));
         QCOMPARE(window.progressBar->value(), 0);
@@ -321,10 +318,7 @@ void tst_Boards::badChecksumsTold()
 
     MainWindowImpl window;
     rig::choose(window, board);
-    window.ograniczenie_serwa->setChecked(true);
-    window.obszar->setValue(40);
-    window.pomiar_seria->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window.pomiar_seria->isEnabled(), 20000);
+    QVERIFY(rig::sweep(window, 40, 20000));
     const QStringList log = rig::logLines(window);
     QCOMPARE(log.filter("odpowiedzi na pomiar z bledna suma kontrolna").size(), int(told));
     if (told)

@@ -317,10 +317,7 @@ void tst_Pairing::throughWindow()
     MainWindowImpl window;
     window.setRecordingFolder(dir.path());
     rig::choose(window, board);
-    window.ograniczenie_serwa->setChecked(true);
-    window.obszar->setValue(ProgramWidth);
-    window.pomiar_seria->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window.pomiar_seria->isEnabled(), 120000);
+    QVERIFY(rig::sweep(window, ProgramWidth, 120000));
     const QStringList files = QDir(dir.path()).entryList({"*.csv"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QFile recording(dir.filePath(files.first()));
