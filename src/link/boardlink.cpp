@@ -296,8 +296,7 @@ void BoardLink::takeOwedInput()
 void BoardLink::pullHeld()
 {
     draining = true;
-    for (int round = 0; round < 8 && port->bytesAvailable() < InputLimit && port->heldBytes() > 0;
-         ++round)
+    for (int round = 0; round < 8 && port->heldBytes() > 0; ++round)
         if (!port->waitForReadyRead(0))
             break;
     draining = false;
