@@ -187,7 +187,8 @@ void tst_Export::failedWriteIsReported()
 
     QVERIFY(QDir(dir.path()).isEmpty());
     QCOMPARE(rig::logLines(window),
-             QStringList("Nie mozna zapisac pliku " + dir.filePath("missing/scan.png")));
+             QStringList("Nie mozna zapisac pliku " + dir.filePath("missing/scan.png") + ": " +
+                         qt_error_string(ENOENT)));
     QCOMPARE(rig::status(window), QStringLiteral("Nie mozna zapisac pliku"));
 }
 
@@ -224,7 +225,8 @@ void tst_Export::fullDiskKeepsEarlierImage()
     QCOMPARE(child.exitCode(), 0);
 
     QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()),
-             "Nie mozna zapisac pliku " + target + "\nNie mozna zapisac pliku\n");
+             "Nie mozna zapisac pliku " + target + ": " + qt_error_string(EFBIG) +
+                 "\nNie mozna zapisac pliku\n");
     QCOMPARE(contents(target), earlier);
     QCOMPARE(QDir(dir.path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

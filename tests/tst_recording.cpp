@@ -364,6 +364,8 @@ void tst_Recording::readerFaults_data()
                                      << 5 << QStringLiteral("zla liczba pol: 12 zamiast 11");
     QTest::newRow("empty line") << Preamble + GoodRow + '\n' + GoodRow << 6
                                 << QStringLiteral("zla liczba pol: 1 zamiast 11");
+    QTest::newRow("line of spaces between rows") << Preamble + GoodRow + "  \n" + GoodRow << 6
+                                                 << QStringLiteral("zla liczba pol: 1 zamiast 11");
     QTest::newRow("empty line, then a comment")
         << Preamble + GoodRow + "\n# note\n"
         << 6 << QStringLiteral("zla liczba pol: 1 zamiast 11");
@@ -469,6 +471,8 @@ void tst_Recording::readerTolerates_data()
     QTest::newRow("trailing empty lines, the last one unended") << plain + "\n\r\n\n\r" << 0;
     QTest::newRow("CR LF line ends") << crlf << 0;
     QTest::newRow("CR LF and trailing empty lines") << crlf + "\r\n\r\n" << 0;
+    QTest::newRow("a trailing line of spaces") << plain + "   \n" << 0;
+    QTest::newRow("trailing blanks, the last unended") << plain + " \t\r\n\t  " << 0;
     QTest::newRow("mixed line ends") << Preamble + GoodRow + "21,91,,,,,0,0,,,no reply\r\n" << 0;
     QTest::newRow("byte order mark") << bom + plain << 0;
     QTest::newRow("all three") << bom + crlf + "\r\n" << 0;

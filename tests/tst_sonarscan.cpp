@@ -139,6 +139,7 @@ private slots:
     void exitStatus();
     void trace_data();
     void trace();
+    void traceFillsDisk();
     void portAccess_data();
     void portAccess();
     void staleLockClearedOnce();
@@ -510,6 +511,30 @@ void tst_Sonarscan::trace()
     QVERIFY2(lines.last().contains(QRegularExpression("<- 55 0C( [0-9A-F]{2}){5}  \\| status "
                                                       "0x0C, suma dobra$")),
              qPrintable(trace));
+}
+
+// A real disk that fills up some hundreds of shots into the scan: the scan
+// ends there as after any failed write, with the system's reason, and the
+// rows taken so far are put in place.
+void tst_Sonarscan::traceFillsDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FullFileSystem disk(dir.path());
+    REQUIRE_MADE(disk.isMounted(), disk.errorString());
+    const QString trace = disk.filePath("trace.txt");
+    const QString csv = dir.filePath("room.csv");
+    const Run run = scan(
+        {"--demo", "--shots", "3000", "--interval", "0", "--quiet", "--trace", trace, "--csv", csv},
+        this);
+    QCOMPARE(run.code, 4);
+    QVERIFY2(run.err.contains("sonarscan: Nie mozna zapisac sladu " + trace + ": " +
+                              qt_error_string(ENOSPC) + "\n"),
+             qPrintable(run.err));
+    RecordingReader reader;
+    QVERIFY2(reader.read(csv), qPrintable(reader.errorMessage(csv)));
+    QVERIFY(reader.rows().size() > 10 && reader.rows().size() < 3000);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
 }
 
 enum class Access { HeldByAnother, InLockFolder, Refused };
@@ -1169,6 +1194,12 @@ QList<RecordingRow> mixedShots()
     for (int angle = 30; angle <= 150; angle += 10) {
         const auto [left, right] = room.ranges(angle);
         rows << RecordingRow::measurement(at(), angle, left, right, angle % 20 == 0);
+    }
+    // Measured where nobody knows: drawn nowhere.
+    for (const int left : {1500, 2000, 7000}) {
+        RecordingRow unacknowledged = RecordingRow::measurement(at(), 150, left, left + 100, true);
+        unacknowledged.markServoNotAcknowledged();
+        rows << unacknowledged;
     }
     rows << RecordingRow::measurement(at(), 90, 5000, 5000, true)
          << RecordingRow::noReply(at(), 120, true);

@@ -129,8 +129,9 @@ void tst_WholeFile::earlierFileSurvives_data()
     QTest::newRow("sonarscan image, grid and sector") << Writer::ScanImage << busy << 0 << true;
 }
 
-// A real file system with no space left: the write fails, the user is told,
-// and the earlier file of that name is as it was, with nothing left beside it.
+// A real file system with no space left, or with too little: the write fails,
+// the user is told why, and the earlier file of that name is as it was, with
+// nothing left beside it.
 // The same write on a roomy disk shows which side of the buffer's size it is.
 void tst_WholeFile::earlierFileSurvives()
 {
@@ -168,15 +169,22 @@ void tst_WholeFile::earlierFileSurvives()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(earlier), earlier.size());
     }
+    // One block kept back from the filler and given back: a file larger than
+    // it fills the disk part of the way through its write.
+    const QString room = disk.filePath(QStringLiteral("room"));
+    if (overBuffer) {
+        QFile block(room);
+        QVERIFY(block.open(QIODevice::WriteOnly) && block.write(QByteArray(4096, 'r')) == 4096);
+    }
     QVERIFY(disk.fill());
+    if (overBuffer)
+        QVERIFY(QFile::remove(room));
 
     const Outcome full = save(writer, target, options, recording);
     QVERIFY2(full.failed, qPrintable(full.told));
-    // The window's image failure is told without the system's reason.
-    const QString reason =
-        writer == Writer::WindowImage ? QString() : ": " + qt_error_string(ENOSPC);
-    QVERIFY2(full.told.contains("Nie mozna zapisac pliku " + target + reason),
-             qPrintable(full.told));
+    QVERIFY2(
+        full.told.contains("Nie mozna zapisac pliku " + target + ": " + qt_error_string(ENOSPC)),
+        qPrintable(full.told));
     QCOMPARE(contents(target), earlier);
     QStringList left{"filler", name};
     left.sort();

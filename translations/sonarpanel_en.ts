@@ -464,8 +464,8 @@
         <translation>Handshake done, firmware version: %1</translation>
     </message>
     <message>
-        <source>Nie mozna zapisac pliku %1</source>
-        <translation>Cannot save the file %1</translation>
+        <source>Nie mozna zapisac pliku %1: %2</source>
+        <translation>Cannot save the file %1: %2</translation>
     </message>
     <message>
         <source>Nie mozna zapisac pliku</source>

@@ -39,13 +39,16 @@ QString shown(QByteArrayView field)
 }
 
 // A spreadsheet on another system ends lines with CR LF, and some write UTF-8
-// with a byte order mark, which is no part of line 1.
+// with a byte order mark, which is no part of line 1. An editor may leave a
+// line of blanks: it is an empty line.
 QByteArrayView plainLine(QByteArrayView line, qint64 number)
 {
     if (number == 1 && line.startsWith("\xEF\xBB\xBF"))
         line = line.sliced(3);
     if (line.endsWith('\r'))
         line.chop(1);
+    if (line.trimmed().isEmpty())
+        return {};
     return line;
 }
 

@@ -40,6 +40,11 @@ bool RecordingRow::servoNotAcknowledged() const
     return note.split(QLatin1String("; ")).contains(QLatin1String(ServoNotAcknowledgedNote));
 }
 
+bool RecordingRow::drawable() const
+{
+    return measured && bothHeard(left, right) && !servoNotAcknowledged();
+}
+
 void RecordingRow::markServoNotAcknowledged()
 {
     plotted = false;

@@ -59,6 +59,10 @@ struct RecordingRow
 
     // The angle is the one the board last acknowledged, not the one asked for.
     bool servoNotAcknowledged() const;
+    // Whether a replay gives the view this shot's ranges to place: measured,
+    // both sensors heard an echo, at an angle the board acknowledged. The
+    // view's difference test may still leave it out.
+    bool drawable() const;
     // Where the shot went unacknowledged: measured still, but nowhere to plot.
     void markServoNotAcknowledged();
     void addNote(const QString &text);

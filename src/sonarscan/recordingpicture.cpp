@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "recordingpicture.h"
 
-#include "echoposition.h"
 #include "recordingreader.h"
 
 #include <QDir>
@@ -65,8 +64,7 @@ RecordingPicture::Status RecordingPicture::run()
 void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
 {
     scene.setServoAngle(row.angle);
-    if (row.measured && bothHeard(row.left, row.right) &&
-        scene.addEcho(row.left, row.right, row.filter) && keepLayer)
+    if (row.drawable() && scene.addEcho(row.left, row.right, row.filter) && keepLayer)
         renderer.echoAdded(scene, ViewTransform());
 }
 

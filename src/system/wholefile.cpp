@@ -80,11 +80,22 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *r
         return writeInPlace(fileName, bytes, reason);
     // Unbuffered: Qt 6.4 holds a buffered write under 16 KiB back until
     // commit(), where a full disk fails the flush and the short file still
-    // replaces the earlier one, with success reported. commit() syncs the new
-    // file to the disk before the rename.
+    // replaces the earlier one, with success reported. The bytes go by
+    // write(2) itself: a disk that fills part of the way through leaves the
+    // toolkit a short write and no reason. commit() syncs the new file to the
+    // disk before the rename.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *reason = file.errorString();
+        return false;
+    }
+    int error = 0;
+    if (!FileAccess::writeFully(file.handle(), bytes, &error)) {
+        *reason = qt_error_string(error != 0 ? error : EIO);
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
         *reason = file.errorString();
         return false;
     }

@@ -125,7 +125,7 @@ void rysowanie::exportPNG(QString fileName)
     render(&image, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
     QString reason;
     if (!writePng(image, fileName, &reason))
-        emit exportFailed(fileName);
+        emit exportFailed(fileName, reason);
 }
 
 // The toolkit has already filled the background black.

@@ -65,8 +65,9 @@ public slots:
     void showWholeRange();
 
 signals:
-    // The image could not be written to fileName, the name as finally used.
-    void exportFailed(const QString &fileName);
+    // The image could not be written to fileName, the name as finally used,
+    // for the system's reason.
+    void exportFailed(const QString &fileName, const QString &reason);
     // The zoom or the pan changed.
     void viewTransformChanged();
 

@@ -412,9 +412,9 @@ void MainWindowImpl::exportplikPNG()
     exportFileName = QString();
 }
 
-void MainWindowImpl::reportExportFailure(const QString &fileName)
+void MainWindowImpl::reportExportFailure(const QString &fileName, const QString &reason)
 {
-    log(tr("Nie mozna zapisac pliku %1").arg(fileName));
+    log(tr("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
     showStatus(tr("Nie mozna zapisac pliku"));
 }
 

@@ -114,7 +114,7 @@ public slots:
     void ustawPort(QString nazwa);
 
 private slots:
-    void reportExportFailure(const QString &fileName);
+    void reportExportFailure(const QString &fileName, const QString &reason);
     void handleDeviceLost();
     void reportRecordingFailure(const QString &reason);
 

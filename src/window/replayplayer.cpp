@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "replayplayer.h"
 
-#include "echoposition.h"
 #include "rysowanie.h"
 #include "statusreadout.h"
 
@@ -118,8 +117,7 @@ void ReplayPlayer::addShots(int from, int to)
 {
     for (int i = from; i < to; ++i) {
         const RecordingRow &row = shots.at(i);
-        // Nobody knows where a shot whose servo move went unacknowledged pointed.
-        if (!row.measured || row.servoNotAcknowledged() || !bothHeard(row.left, row.right))
+        if (!row.drawable())
             continue;
         view->setAngle(row.angle);
         view->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);
