@@ -96,6 +96,16 @@ QList<int> sweepAngles(int width)
 // Some twenty rows of a recording.
 constexpr rlim_t FileSizeLimit = 1500;
 
+// A disk that fills up some rows into the scan, made by a file size limit on
+// the child; the signal it raises is ignored, so the write fails instead. Ten
+// rows fit under it, an image does not.
+void fillDisk()
+{
+    const struct rlimit limit = {FileSizeLimit, FileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 QByteArray contents(const QString &fileName)
 {
     QFile file(fileName);
@@ -147,6 +157,8 @@ private slots:
     void bootWait();
     void csvInPlace_data();
     void csvInPlace();
+    void csvNewFile_data();
+    void csvNewFile();
     void readerLeavesPipe();
     void readerStops_data();
     void readerStops();
@@ -376,14 +388,6 @@ void tst_Sonarscan::exitStatus()
     arguments.replaceInStrings(QRegularExpression("^@$"), device);
     arguments.replaceInStrings(QRegularExpression("^%"), dir.path());
     message.replace(QLatin1Char('%'), dir.path());
-    // A disk that fills up some rows into the scan, made by a file size limit
-    // on the child; the signal it raises is ignored, so the write fails instead.
-    // Ten rows fit under it, an image does not.
-    const auto fillDisk = [] {
-        const struct rlimit limit = {FileSizeLimit, FileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::signal(SIGXFSZ, SIG_IGN);
-    };
     QProcess *process = startScan(
         arguments + QStringList{"--csv", csv}, this, QProcessEnvironment::systemEnvironment(),
         setup == Setup::FullDisk || setup == Setup::DroppingRepliesImageFails
@@ -880,6 +884,52 @@ void tst_Sonarscan::csvInPlace()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), expected);
 }
 
+void tst_Sonarscan::csvNewFile_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@" is a device that is not there
+    QTest::addColumn<bool>("diskFills");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("lines"); // of the file at the end; -1: no file is left
+
+    // The header, the rows and the line saying whether the replies were checked.
+    QTest::newRow("whole scan") << QStringList{"--demo", "--shots", "100"} << false << 0
+                                << 4 + 100 + 1;
+    QTest::newRow("device not there") << QStringList{"--port", "@"} << false << 1 << -1;
+    QTest::newRow("disk full mid-sweep") << QStringList{"--demo"} << true << 4 << -1;
+}
+
+// A file that is not there yet is written under its own name from the first
+// row, for tail -f; a scan that cannot fill it leaves nothing behind.
+void tst_Sonarscan::csvNewFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, diskFills);
+    QFETCH(int, code);
+    QFETCH(int, lines);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csv = dir.filePath("new.csv");
+    arguments.replaceInStrings(QRegularExpression("^@$"), dir.filePath("ttyNoSuchBoard"));
+    QProcess *process = startScan(arguments + QStringList{"--csv", csv, "--quiet"}, this,
+                                  QProcessEnvironment::systemEnvironment(),
+                                  diskFills ? std::function<void()>(fillDisk) : nullptr);
+    if (code == 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(contents(csv).count('\n') >= 4 + 5, 10000);
+        // Seen mid-scan, not only once it is over.
+        QVERIFY(contents(csv).count('\n') < 4 + 100);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("new.csv"));
+    }
+    const Run run = finish(process);
+    QVERIFY2(run.code == code, qPrintable(run.err));
+    if (lines < 0) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("new.csv"));
+    QCOMPARE(contents(csv).count('\n'), lines);
+}
+
 namespace {
 
 // Lock files (of the serial port's kind: the owner's PID on the first line)
@@ -1275,13 +1325,23 @@ void tst_Sonarscan::framesFollowShots()
     const QList<RecordingRow> rows = mixedShots();
     const QString recording = writeRecording(dir.filePath("room.csv"), rows);
     const QString frames = dir.filePath("frames/of/room");
+    // What an earlier, longer run left: its numbered frames go, the rest stays.
+    QVERIFY(QDir().mkpath(frames));
+    const QStringList earlierFrames{"0001.png", "0082.png", "0361.png", "10000.png"};
+    const QStringList others{"123.png", "cover.png", "notes.txt"};
+    for (const QString &name : earlierFrames + others)
+        QVERIFY(writeEarlierRecording(QDir(frames).filePath(name)));
     const Run run = scan({"--from", recording, "--grid", "--frames", frames}, this);
     QCOMPARE(run.code, 0);
 
     QStringList names;
     for (int k = 1; k <= rows.size(); ++k)
         names << QStringLiteral("%1.png").arg(k, 4, 10, QLatin1Char('0'));
-    QCOMPARE(QDir(frames).entryList(QDir::Files, QDir::Name), names);
+    QStringList present = names + others;
+    present.sort();
+    QCOMPARE(QDir(frames).entryList(QDir::Files, QDir::Name), present);
+    for (const QString &name : others)
+        QCOMPARE(contents(QDir(frames).filePath(name)), EarlierRecording);
     for (const int k : {1, 7, int(rows.size())}) {
         const QString png = dir.filePath(QStringLiteral("upto%1.png").arg(k));
         QCOMPARE(

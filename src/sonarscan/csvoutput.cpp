@@ -50,6 +50,8 @@ bool CsvOutput::open(const QString &name)
         return fail(target, qt_error_string(EISDIR));
     if (FileAccess::writesInPlace(target))
         return openDirect();
+    if (!info.exists() && !info.isSymLink())
+        return openNew();
     // mkostemp fills in the six trailing X.
     QByteArray pattern = QFile::encodeName(target) + '.' + QByteArray(6, 'X');
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -74,6 +76,22 @@ bool CsvOutput::openDirect()
     if (fd < 0)
         return fail(target, reason);
     direct = true;
+    writer.setFileDescriptor(fd);
+    return true;
+}
+
+// Nothing to keep: the rows go under the target's own name from the first,
+// for whoever follows the file as it grows. One made meanwhile by another
+// program is not written over: it is replaced at the end, as any other.
+bool CsvOutput::openNew()
+{
+    const int fd = ::open(QFile::encodeName(target).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST)
+        return open(target);
+    if (fd < 0)
+        return fail(target, qt_error_string(errno));
+    created = true;
     writer.setFileDescriptor(fd);
     return true;
 }
@@ -115,6 +133,12 @@ bool CsvOutput::writeRepliesLine(bool checked)
 
 bool CsvOutput::finish()
 {
+    if (created) {
+        created = false;
+        const int fd = writer.fileDescriptor();
+        writer.setFileDescriptor(-1);
+        return ::close(fd) == 0 || fail(target, qt_error_string(errno));
+    }
     if (partName.isEmpty())
         return true;
     const int fd = writer.fileDescriptor();
@@ -136,6 +160,9 @@ void CsvOutput::discard()
     if (!partName.isEmpty())
         QFile::remove(partName);
     partName.clear();
+    if (created)
+        QFile::remove(target);
+    created = false;
 }
 
 bool CsvOutput::fail(const QString &name, const QString &reason)
@@ -147,7 +174,7 @@ bool CsvOutput::fail(const QString &name, const QString &reason)
 void CsvOutput::closeFile()
 {
     // Standard output stays open for whoever reads it.
-    if ((direct || !partName.isEmpty()) && writer.fileDescriptor() >= 0)
+    if ((direct || created || !partName.isEmpty()) && writer.fileDescriptor() >= 0)
         ::close(writer.fileDescriptor());
     writer.setFileDescriptor(-1);
 }

@@ -8,11 +8,11 @@
 #include <QString>
 
 // The recording of one scan, as CSV or as JSON Lines, on standard output or
-// in a file. A file's rows
-// go, each flushed as it is taken, to a new file beside it, which replaces
-// the named file only by finish(): a scan that cannot write leaves an earlier
-// file as it was, and a scan killed outright leaves its rows in the new one.
-// A pipe or a device is written in place.
+// in a file, each row flushed as it is taken. A new file is written under its
+// own name from the first row. The rows for a file that exists go to a new
+// file beside it, which replaces the named file only by finish(): a scan that
+// cannot write leaves an earlier file as it was, and a scan killed outright
+// leaves its rows in the new one. A pipe or a device is written in place.
 class CsvOutput
 {
 public:
@@ -33,7 +33,8 @@ public:
     bool writeRepliesLine(bool checked);
     // Puts the rows in place under the target's name.
     bool finish();
-    // Drops the rows of a file, leaving the target as it was.
+    // Drops the rows of a file, leaving the target as it was: a file made
+    // for them is removed.
     void discard();
 
     // The last write failed because standard output is a pipe whose reader
@@ -47,13 +48,15 @@ public:
 
 private:
     bool openDirect();
+    bool openNew();
     bool fail(const QString &name, const QString &reason);
     void closeFile();
 
     Format format;
     QString target;
-    QString partName;    // the new file beside the target; empty for standard output
-    bool direct = false; // a pipe or a device, written in place
+    QString partName;     // the new file beside the target; empty for standard output
+    bool direct = false;  // a pipe or a device, written in place
+    bool created = false; // a new file, made by open() under the target's name
     RecordingWriter writer;
     Calibration unit; // the header's, for the JSON rows' millimetres
     QString error;

@@ -4,8 +4,11 @@
 #include "recordingreader.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <thread>
@@ -68,6 +71,26 @@ void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
         renderer.echoAdded(scene, ViewTransform());
 }
 
+// The numbered frames of an earlier run, a longer one above all, would be
+// taken for this run's by whatever joins them: they go before the first frame
+// is written. Anything else in the folder stays.
+bool RecordingPicture::removeEarlierFrames(const QDir &dir)
+{
+    static const QRegularExpression frameName(QStringLiteral("^[0-9]{4,}\\.png$"));
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (!frameName.match(entry.fileName()).hasMatch())
+            continue;
+        QFile frame(entry.filePath());
+        if (!frame.remove()) {
+            say(QStringLiteral("Nie mozna usunac starej klatki %1: %2")
+                    .arg(entry.filePath(), frame.errorString()));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Frame k is the picture after shot k, named with as many digits as the last
 // one needs and at least four, so that the names sort in order. Encoding takes
 // most of the time, so a batch of frames drawn one after another is encoded
@@ -79,6 +102,8 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
         say(QStringLiteral("Nie mozna utworzyc katalogu %1").arg(dir.path()));
         return false;
     }
+    if (!removeEarlierFrames(dir))
+        return false;
     const int digits = qMax(4, int(QString::number(rows.size()).size()));
     const qsizetype batch = qMax(1u, std::thread::hardware_concurrency());
     for (qsizetype first = 0; first < rows.size(); first += batch) {

@@ -12,6 +12,8 @@
 
 // A recording's picture as the window shows it after opening the recording,
 // with the options as the check boxes set them: no board, only images.
+class QDir;
+
 class RecordingPicture
 {
 public:
@@ -26,6 +28,7 @@ public:
 private:
     // Shot by shot as the window's open gives them to its view.
     void addShot(const RecordingRow &row, bool keepLayer);
+    bool removeEarlierFrames(const QDir &dir);
     bool writeFrames(const QList<RecordingRow> &rows);
     bool write(const QString &fileName);
 

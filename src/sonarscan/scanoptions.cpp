@@ -88,7 +88,7 @@ void ScanOptions::addOptions()
         {"upto", "Z --from: rysuje nagranie tylko do strzalu N wlacznie.", "N"},
         {"frames",
          "Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
-         "z ffmpeg.",
+         "z ffmpeg; ponumerowane klatki wczesniejszego przebiegu najpierw usuwa.",
          "KATALOG"},
         {"temperature",
          "Temperatura powietrza w stopniach C, -50..70: odleglosci i polozenia (kolumny *_mm) z "
