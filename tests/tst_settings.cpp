@@ -2,6 +2,7 @@
 // What the program remembers between runs, and the emulated board in the
 // port list, as the program runs them from start to end.
 #include "application.h"
+#include "calibrationactions.h"
 #include "linkrig.h"
 #include "recorder.h"
 #include "replayplayer.h"
@@ -14,11 +15,30 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <QDataStream>
+#include <QScreen>
+#include <QSettings>
+
 #include <memory>
+#include <utility>
 
 namespace {
 
 const SettingsFolder settingsFolder;
+
+// A window geometry as the toolkit saves it (version 3.0), with the frame
+// and the normal geometry given.
+QByteArray geometry(const QRect &frame, const QRect &normal)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << normal << qint32(0)
+           << quint8(0) << quint8(0) << qint32(800) << normal;
+    return bytes;
+}
+
+using Stored = QList<std::pair<QString, QVariant>>;
 
 QString speedShown(MainWindowImpl &window)
 {
@@ -41,6 +61,8 @@ private slots:
     void lastDeviceGone();
     void pingsRemembered_data();
     void pingsRemembered();
+    void damagedFile_data();
+    void damagedFile();
 
 private:
     std::unique_ptr<Application> run(const QStringList &options);
@@ -114,7 +136,7 @@ void tst_Settings::remembered()
         window.ograniczenie_serwa->setChecked(true);
         window.obszar->setValue(60);
         window.replayPlayer()->timeline()->setSpeed(ReplayTimeline::Times16);
-        window.resize(1200, 800);
+        window.resize(760, 620); // within the test's screen
     }
     std::unique_ptr<Application> second = run({"--no-record"});
     QVERIFY(second);
@@ -133,7 +155,7 @@ void tst_Settings::remembered()
     QCOMPARE(window.widget->currentAreaLimit(), 60);
     QCOMPARE(window.widget->isAreaLimitEnabled(), true);
     QCOMPARE(window.progressBar->maximum(), 120);
-    QCOMPARE(window.size(), QSize(1200, 800));
+    QCOMPARE(window.size(), QSize(760, 620));
     QCOMPARE(window.replayPlayer()->timeline()->speed(), ReplayTimeline::Times16);
     QCOMPARE(speedShown(window), QStringLiteral("16x"));
 }
@@ -216,6 +238,83 @@ void tst_Settings::pingsRemembered()
     QAction *checked = window.pingiNaStrzal->checkedAction();
     QVERIFY(checked);
     QCOMPARE(checked->text(), QString::number(pings));
+}
+
+void tst_Settings::damagedFile_data()
+{
+    QTest::addColumn<Stored>("stored");
+    QTest::addColumn<QSize>("size");      // empty: a new window's
+    QTest::addColumn<int>("sectorWidth"); // 0: a new window's
+    QTest::addColumn<bool>("differenceLimit");
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<int>("servoOffset");
+
+    const QString window = QStringLiteral("window/geometry");
+    const QRect huge(0, 0, 2000000000, 2000000000);
+    const QRect usual(30, 40, 500, 400);
+    QTest::newRow("a window of 2e9 x 2e9")
+        << Stored{{window, geometry(huge, huge)}} << QSize(800, 800) << 0 << true << false << 0;
+    QTest::newRow("a window of negative size")
+        << Stored{{window, geometry(QRect(30, 40, -500, -400), QRect(30, 40, -500, -400))}}
+        << QSize() << 0 << true << false << 0;
+    QTest::newRow("a geometry cut short")
+        << Stored{{window, geometry(usual, usual).left(30)}} << QSize() << 0 << true << false << 0;
+    QTest::newRow("a geometry that is text")
+        << Stored{{window, QStringLiteral("wide")}} << QSize() << 0 << true << false << 0;
+    QTest::newRow("a window off the screen")
+        << Stored{{window,
+                   geometry(usual.translated(100000, 100000), usual.translated(100000, 100000))}}
+        << usual.size() << 0 << true << false << 0;
+    QTest::newRow("invalid values") << Stored{{"view/differenceLimit", QVariant()},
+                                              {"view/grid", QVariant()},
+                                              {"view/sectorWidth", QVariant()},
+                                              {"measure/servoOffset", QVariant()}}
+                                    << QSize() << 0 << true << false << 0;
+    QTest::newRow("values of another kind") << Stored{{"view/differenceLimit", "maybe"},
+                                                      {"view/grid", 7},
+                                                      {"view/sectorWidth", "wide"},
+                                                      {"measure/servoOffset", "left"}}
+                                            << QSize() << 0 << true << false << 0;
+    QTest::newRow("numbers beyond their range")
+        << Stored{{"view/sectorWidth", 100000}, {"measure/servoOffset", qlonglong(1) << 40}}
+        << QSize() << 180 << true << false << 180;
+    QTest::newRow("numbers below their range")
+        << Stored{{"view/sectorWidth", -5}, {"measure/servoOffset", -100000}} << QSize() << 40
+        << true << false << -180;
+}
+
+// A settings file edited by hand, damaged or hostile: each value read is held
+// to its range, the window to the screen, and anything unreadable is as a new
+// window has it; what the run ends with is stored sound.
+void tst_Settings::damagedFile()
+{
+    QFETCH(Stored, stored);
+    QFETCH(QSize, size);
+    QFETCH(int, sectorWidth);
+    QFETCH(bool, differenceLimit);
+    QFETCH(bool, grid);
+    QFETCH(int, servoOffset);
+    {
+        QSettings file(settingsFolder.file(), QSettings::IniFormat);
+        for (const auto &[key, value] : stored)
+            file.setValue(key, value);
+    }
+    const MainWindowImpl fresh;
+    for (int run = 0; run < 2; ++run) {
+        std::unique_ptr<Application> application = this->run({"--no-record"});
+        QVERIFY(application);
+        MainWindowImpl &window = *application->window();
+        // The next run has what this one stored, sound.
+        if (run == 0)
+            QCOMPARE(window.size(), size.isEmpty() ? fresh.size() : size);
+        if (run == 1 || !size.isEmpty())
+            QVERIFY(
+                window.screen()->availableGeometry().contains(QRect(window.pos(), window.size())));
+        QCOMPARE(window.obszar->value(), sectorWidth == 0 ? fresh.obszar->value() : sectorWidth);
+        QCOMPARE(window.ograniczenie->isChecked(), differenceLimit);
+        QCOMPARE(window.siatka->isChecked(), grid);
+        QCOMPARE(window.calibrationActions()->calibration().servoOffset, servoOffset);
+    }
 }
 
 QTEST_MAIN(tst_Settings)

@@ -6,7 +6,11 @@
 #include "replayplayer.h"
 #include "replaytimeline.h"
 
+#include <QDataStream>
+#include <QScreen>
 #include <QSettings>
+
+#include <climits>
 
 namespace {
 
@@ -21,6 +25,65 @@ const QString ReplaySpeed = QStringLiteral("replay/speed");
 const QString ServoOffset = QStringLiteral("measure/servoOffset");
 const QString ServoReversed = QStringLiteral("measure/servoReversed");
 
+// A file edited by hand, damaged or written by someone else may hold
+// anything: what is not of the kind stored gives the fallback, a number out
+// of its range the nearest end of it.
+bool readBool(const QSettings &settings, const QString &key, bool fallback)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString();
+    if (value.typeId() != QMetaType::QString ||
+        (text != QLatin1String("true") && text != QLatin1String("false")))
+        return fallback;
+    return text == QLatin1String("true");
+}
+
+int readInt(const QSettings &settings, const QString &key, int fallback, int lowest = INT_MIN,
+            int highest = INT_MAX)
+{
+    bool ok = false;
+    const qlonglong value = settings.value(key).toLongLong(&ok);
+    return ok ? int(qBound(qlonglong(lowest), value, qlonglong(highest))) : fallback;
+}
+
+// The toolkit's saved geometry holds, after its magic number and version, the
+// frame's and the normal geometry: both must be rectangles, and the bytes
+// all there, for it to be more than noise. The toolkit takes an empty or cut
+// rectangle for a tiny window.
+bool soundGeometry(const QByteArray &geometry)
+{
+    constexpr quint32 Magic = 0x1D9D0CB;
+    constexpr qsizetype Whole = 4 + 2 + 2 + 16 + 16 + 4 + 1 + 1 + 4 + 16;
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    stream >> magic >> major >> minor >> frame >> normal;
+    return stream.status() == QDataStream::Ok && magic == Magic && major == 3 &&
+           geometry.size() >= Whole && frame.isValid() && normal.isValid();
+}
+
+// The window where it was, on the screen it is shown on and no larger than
+// that screen's room; where the stored geometry is damaged, as a new window.
+void restoreGeometry(QWidget *window, const QByteArray &geometry)
+{
+    if (!soundGeometry(geometry) || !window->restoreGeometry(geometry))
+        return;
+    const QRect room = window->screen()->availableGeometry();
+    QRect placed(window->pos(), window->size().boundedTo(room.size()));
+    placed.moveLeft(qBound(room.left(), placed.left(), room.right() + 1 - placed.width()));
+    placed.moveTop(qBound(room.top(), placed.top(), room.bottom() + 1 - placed.height()));
+    if (placed != QRect(window->pos(), window->size())) {
+        window->resize(placed.size());
+        window->move(placed.topLeft());
+    }
+}
+
 } // namespace
 
 WindowSettings::WindowSettings(QSettings *store) : settings(store) {}
@@ -28,21 +91,22 @@ WindowSettings::WindowSettings(QSettings *store) : settings(store) {}
 void WindowSettings::restore(MainWindowImpl *window) const
 {
     MainWindowImpl::ViewOptions view = window->viewOptions();
-    view.sectorWidth = settings->value(SectorWidth, view.sectorWidth).toInt();
-    view.sector = settings->value(Sector, view.sector).toBool();
-    view.grid = settings->value(Grid, view.grid).toBool();
-    view.differenceLimit = settings->value(DifferenceLimit, view.differenceLimit).toBool();
+    // The slider holds the width to its range.
+    view.sectorWidth = readInt(*settings, SectorWidth, view.sectorWidth);
+    view.sector = readBool(*settings, Sector, view.sector);
+    view.grid = readBool(*settings, Grid, view.grid);
+    view.differenceLimit = readBool(*settings, DifferenceLimit, view.differenceLimit);
     window->setViewOptions(view);
     // A count the menu does not offer leaves the menu's default.
     if (settings->contains(Pings))
-        window->setPingsPerShot(settings->value(Pings).toInt());
+        window->setPingsPerShot(readInt(*settings, Pings, 0));
     Calibration mounting;
-    mounting.servoOffset = qBound(-180, settings->value(ServoOffset, 0).toInt(), 180);
-    mounting.reversed = settings->value(ServoReversed, false).toBool();
+    mounting.servoOffset = readInt(*settings, ServoOffset, 0, -180, 180);
+    mounting.reversed = readBool(*settings, ServoReversed, false);
     window->calibrationActions()->setCalibration(mounting);
-    if (settings->contains(Geometry))
-        window->restoreGeometry(settings->value(Geometry).toByteArray());
-    const int speed = settings->value(ReplaySpeed, -1).toInt();
+    if (settings->value(Geometry).typeId() == QMetaType::QByteArray)
+        restoreGeometry(window, settings->value(Geometry).toByteArray());
+    const int speed = readInt(*settings, ReplaySpeed, -1);
     for (const ReplayTimeline::Speed known : {ReplayTimeline::Real, ReplayTimeline::Times4,
                                               ReplayTimeline::Times16, ReplayTimeline::Fastest}) {
         if (speed == known)
