@@ -24,6 +24,7 @@ const QString Pings = QStringLiteral("measure/pingsPerShot");
 const QString ReplaySpeed = QStringLiteral("replay/speed");
 const QString ServoOffset = QStringLiteral("measure/servoOffset");
 const QString ServoReversed = QStringLiteral("measure/servoReversed");
+const QString Addresses = QStringLiteral("port/recentAddresses");
 
 // A file edited by hand, damaged or written by someone else may hold
 // anything: what is not of the kind stored gives the fallback, a number out
@@ -106,6 +107,7 @@ void WindowSettings::restore(MainWindowImpl *window) const
     window->calibrationActions()->setCalibration(mounting);
     if (settings->value(Geometry).typeId() == QMetaType::QByteArray)
         restoreGeometry(window, settings->value(Geometry).toByteArray());
+    window->addressActions()->setRecent(settings->value(Addresses).toStringList());
     const int speed = readInt(*settings, ReplaySpeed, -1);
     for (const ReplayTimeline::Speed known : {ReplayTimeline::Real, ReplayTimeline::Times4,
                                               ReplayTimeline::Times16, ReplayTimeline::Fastest}) {
@@ -128,6 +130,7 @@ void WindowSettings::save(const MainWindowImpl *window) const
     settings->setValue(ServoOffset, calibration.servoOffset);
     settings->setValue(ServoReversed, calibration.reversed);
     settings->setValue(ReplaySpeed, int(window->replayPlayer()->timeline()->speed()));
+    settings->setValue(Addresses, window->addressActions()->recent());
     // A run that opened nothing leaves the device of the run before.
     if (!window->lastDevice().isEmpty())
         settings->setValue(Device, window->lastDevice());

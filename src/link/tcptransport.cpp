@@ -4,7 +4,14 @@
 #include <QDeadlineTimer>
 #include <QHostInfo>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +56,10 @@ LinkTransport::Opened TcpTransport::open(const std::function<void()> &waitHandle
     return result;
 }
 
-// Names are looked up first, so that the whole of the wait after it is bounded.
+// Names are looked up first, so that the whole of the wait after it is
+// bounded. The connection is made on a descriptor of its own and polled in
+// short slices: the toolkit's own wait gives up on the connection when it
+// times out.
 bool TcpTransport::connectWithin(const std::function<void()> &waitHandler, QString *reason)
 {
     const QHostInfo host = QHostInfo::fromName(address.host);
@@ -57,21 +67,52 @@ bool TcpTransport::connectWithin(const std::function<void()> &waitHandler, QStri
         *reason = host.errorString();
         return false;
     }
-    const QDeadlineTimer deadline(ConnectTimeoutMs);
-    socket.connectToHost(host.addresses().constFirst(), address.port);
-    while (socket.state() != QAbstractSocket::ConnectedState &&
-           socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
-        socket.waitForConnected(int(qMin<qint64>(WaitSliceMs, deadline.remainingTime())));
-        if (socket.state() != QAbstractSocket::ConnectedState && waitHandler)
-            waitHandler();
+    const QHostAddress target = host.addresses().constFirst();
+    sockaddr_storage where = {};
+    socklen_t length = 0;
+    if (target.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *v6 = reinterpret_cast<sockaddr_in6 *>(&where);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(address.port);
+        const Q_IPV6ADDR bytes = target.toIPv6Address();
+        std::memcpy(&v6->sin6_addr, &bytes, sizeof bytes);
+        length = sizeof *v6;
+    } else {
+        auto *v4 = reinterpret_cast<sockaddr_in *>(&where);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(address.port);
+        v4->sin_addr.s_addr = htonl(target.toIPv4Address());
+        length = sizeof *v4;
     }
-    if (socket.state() == QAbstractSocket::ConnectedState)
-        return true;
-    *reason = socket.state() == QAbstractSocket::UnconnectedState
-                  ? socket.errorString()
-                  : QStringLiteral("brak polaczenia w ciagu %1 ms").arg(ConnectTimeoutMs);
-    socket.abort();
-    return false;
+    const int fd = ::socket(where.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    int code = ::connect(fd, reinterpret_cast<sockaddr *>(&where), length) == 0 ? 0 : errno;
+    const QDeadlineTimer deadline(ConnectTimeoutMs);
+    while (code == EINPROGRESS && !deadline.hasExpired()) {
+        pollfd writable = {fd, POLLOUT, 0};
+        if (::poll(&writable, 1, int(qMin<qint64>(WaitSliceMs, deadline.remainingTime()))) > 0) {
+            socklen_t size = sizeof code;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &size);
+        } else if (waitHandler) {
+            waitHandler();
+        }
+    }
+    if (code != 0) {
+        ::close(fd);
+        *reason = code == EINPROGRESS
+                      ? QStringLiteral("brak polaczenia w ciagu %1 ms").arg(ConnectTimeoutMs)
+                      : QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    }
+    if (!socket.setSocketDescriptor(fd)) {
+        ::close(fd);
+        *reason = socket.errorString();
+        return false;
+    }
+    return true;
 }
 
 // ser2net takes a second client, tells it "Port already in use" and closes.

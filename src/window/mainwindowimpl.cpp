@@ -46,6 +46,7 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     recordings = new RecordingActions(this, controller, player, actionWyczysc);
     calibration = new CalibrationActions(this, actionTemperatura, actionPrzesuniecieSerwa,
                                          actionSerwoOdwrocone);
+    addresses = new AddressActions(this);
     distanceDisplay =
         std::make_unique<DistanceDisplay>(progresL, label_lewy, progresR, label_prawy);
     connectSignals();
@@ -82,6 +83,15 @@ void MainWindowImpl::setRecordingFolder(const QString &folder)
 void MainWindowImpl::choosePort(const QString &device, const QString &description)
 {
     nrportu->setCurrentIndex(portList->entryFor(device, description));
+}
+
+// An address already chosen is opened again, as "Polacz" does.
+void MainWindowImpl::openAddress(const QString &address)
+{
+    if (portList->entryFor(address) == nrportu->currentIndex())
+        openPort();
+    else
+        choosePort(address);
 }
 
 void MainWindowImpl::preselectPort(const QString &device)
@@ -183,6 +193,10 @@ void MainWindowImpl::connectSignals()
     connect(recordings, &RecordingActions::statusMessage, this, &MainWindowImpl::showStatus);
     connect(recordings, &RecordingActions::subjectChanged, this, &MainWindowImpl::showTitle);
     connect(actionOtworzNagranie, &QAction::triggered, recordings, &RecordingActions::askToOpen);
+    connect(actionPolaczAdres, &QAction::triggered, addresses, &AddressActions::ask);
+    connect(addresses, &AddressActions::chosen, this, &MainWindowImpl::openAddress);
+    connect(addresses, &AddressActions::message, this, &MainWindowImpl::log);
+    connect(addresses, &AddressActions::statusMessage, this, &MainWindowImpl::showStatus);
     connect(actionZapiszNagranie, &QAction::triggered, recordings, &RecordingActions::saveAs);
     connect(actionFolderNagran, &QAction::triggered, recordings, &RecordingActions::showFolder);
     connect(actionZapiszObraz, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);

@@ -2,6 +2,7 @@
 #ifndef MAINWINDOWIMPL_H
 #define MAINWINDOWIMPL_H
 
+#include "addressactions.h"
 #include "boardlink.h"
 #include "recordingactions.h"
 #include "shotcontroller.h"
@@ -73,6 +74,8 @@ public:
     Recorder *recorder() const { return controller->recorder(); }
     ShotController *shotController() const { return controller; }
     ReplayPlayer *replayPlayer() const { return player; }
+    // "Polacz z adresem..." and the addresses it remembers.
+    AddressActions *addressActions() const { return addresses; }
     // Shows a recording as its shots drew it. False, with the fault in the log
     // and nothing else changed, when the file cannot be read.
     bool openRecording(const QString &fileName);
@@ -116,6 +119,7 @@ public slots:
 private slots:
     void reportExportFailure(const QString &fileName, const QString &reason);
     void handleDeviceLost();
+    void openAddress(const QString &address);
     void reportRecordingFailure(const QString &reason);
 
 private:
@@ -141,6 +145,7 @@ private:
     ShotController *controller = nullptr;
     RecordingActions *recordings = nullptr;
     CalibrationActions *calibration = nullptr;
+    AddressActions *addresses = nullptr;
     std::unique_ptr<DistanceDisplay> distanceDisplay;
     PortList *portList = nullptr;
     StatusReadout *readout = nullptr;
