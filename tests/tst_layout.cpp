@@ -141,15 +141,17 @@ void tst_layout::windowFrame()
     QCOMPARE(w->menuBar(), ui.menubar);
     QCOMPARE(w->statusBar(), ui.statusbar);
     QCOMPARE(w->toolBarArea(ui.toolBar), Qt::TopToolBarArea);
-    // "Plik" for the recordings and the window, "Pomiar" for the shots.
+    // "Plik" for a board on the network, the recordings and the window,
+    // "Pomiar" for the shots.
     QCOMPARE(ui.menubar->actions(),
              (QList<QAction *>{ui.menuPlik->menuAction(), ui.menuPomiar->menuAction()}));
     QCOMPARE(ui.menuPlik->title(), QStringLiteral("Plik"));
     QStringList items;
     for (QAction *action : ui.menuPlik->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(items, (QStringList{"Otworz nagranie...", "Zapisz nagranie jako...",
-                                 "Otworz folder nagran", "-", "Zapisz obraz...", "-", "Zakoncz"}));
+    QCOMPARE(items, (QStringList{"Polacz z adresem...", "-", "Otworz nagranie...",
+                                 "Zapisz nagranie jako...", "Otworz folder nagran", "-",
+                                 "Zapisz obraz...", "-", "Zakoncz"}));
     QCOMPARE(ui.menuPomiar->title(), QStringLiteral("Pomiar"));
     QStringList measure;
     for (QAction *action : ui.menuPomiar->actions())

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pl">
 <context>
+    <name>AddressActions</name>
+    <message>
+        <source>Polacz z adresem</source>
+        <translation>Connect to address</translation>
+    </message>
+    <message>
+        <source>Adres plytki w sieci: tcp://HOST:PORT albo rfc2217://HOST:PORT</source>
+        <translation>Address of the board on the network: tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>%1: to nie adres tcp://HOST:PORT ani rfc2217://HOST:PORT</source>
+        <translation>%1: not a tcp://HOST:PORT or rfc2217://HOST:PORT address</translation>
+    </message>
+    <message>
+        <source>Powod: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>Nie mozna otworzyc portu</source>
+        <translation>Cannot open the port</translation>
+    </message>
+</context>
+<context>
     <name>Application</name>
     <message>
         <source>Otwiera URZADZENIE po starcie, tak jak wybor z listy portow.</source>
@@ -109,7 +132,7 @@
     </message>
     <message>
         <source>Temperatura powietrza w stopniach C, -50..70: odleglosci i polozenia z predkoscia dzwieku c = 331.3 * sqrt(1 + C / 273.15) m/s zamiast 340 m/s plytki.</source>
-        <translation>Air temperature in degrees C, -50..70: distances and positions with the speed of sound c = 331.3 * sqrt(1 + C / 273.15) m/s instead of the board's 340 m/s.</translation>
+        <translation>Air temperature in degrees C, -50..70: distances and positions with the speed of sound c = 331.3 * sqrt(1 + C / 273.15) m/s instead of the board&apos;s 340 m/s.</translation>
     </message>
     <message>
         <source>C</source>
@@ -160,7 +183,7 @@
     </message>
     <message>
         <source>Bez temperatury powietrza: jednostka plytki, 0.085 mm</source>
-        <translation>No air temperature: the board's unit, 0.085 mm</translation>
+        <translation>No air temperature: the board&apos;s unit, 0.085 mm</translation>
     </message>
     <message>
         <source>Temperatura powietrza %1: dzwiek %2 m/s, jednostka %3 mm</source>
@@ -419,6 +442,14 @@
     <message>
         <source>Serwo odwrocone</source>
         <translation>Servo reversed</translation>
+    </message>
+    <message>
+        <source>Polacz z adresem...</source>
+        <translation>Connect to address...</translation>
+    </message>
+    <message>
+        <source>Polacz z plytka w sieci: tcp://HOST:PORT albo rfc2217://HOST:PORT</source>
+        <translation>Connect to a board on the network: tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
     </message>
 </context>
 <context>
