@@ -75,7 +75,7 @@ double addEchoes(rysowanie &view, int &next, int count)
 {
     QElapsedTimer clock;
     clock.start();
-    for (; view.storedPoints().size() < count; ++next) {
+    for (; view.shots().shownEchoes() < count; ++next) {
         view.setAngle(next % 181);
         const int lewy = 500 + (next * 7919) % 20000;
         view.setPoint(lewy, lewy + (next % 9 - 4) * 50);
@@ -113,13 +113,13 @@ void measureAt(const QSize &size)
         const double direct = medianMs(count >= 100000 ? DirectRendersOfMany : Renders,
                                        [&] { paintDirectly(withoutEchoes, view, image); });
         ratio = paint / none;
-        std::printf("%9lld %10.3f %11.3f %14.3f %13.3f\n", (long long)view.storedPoints().size(),
+        std::printf("%9lld %10.3f %11.3f %14.3f %13.3f\n", (long long)view.shots().shownEchoes(),
                     paint, none, ratio, direct);
     }
     std::printf("%d x %d: paint with 1e6 echoes / paint with none: %.3f, goal <= 1.50  %s\n",
                 size.width(), size.height(), ratio, ratio <= 1.5 ? "met" : "MISSED");
 
-    const double echoes = view.storedPoints().size();
+    const double echoes = view.shots().shownEchoes();
     const double perEchoUs = addMs * 1000 / echoes;
     const double shotUs = ShotMs * 1000;
     std::printf("setPoint with the layer: %.3f us per echo (%.4f%% of a %.0f ms shot), "
@@ -127,10 +127,13 @@ void measureAt(const QSize &size)
                 perEchoUs, 100 * perEchoUs / shotUs, ShotMs, shotUs / 100,
                 perEchoUs <= shotUs / 100 ? "met" : "MISSED");
 
-    const double dataBytes = sizeof(QPoint) + sizeof(int);
-    const double heldBytes = double(view.storedPoints().capacity() * sizeof(QPoint) +
-                                    view.storedAngles().capacity() * sizeof(int)) /
-                             echoes;
+    // Each echo is a shot of its own here: its row, its marker and the
+    // shot's index into the markers.
+    const double dataBytes = sizeof(StoredEcho) + sizeof(RecordingRow) + sizeof(qsizetype);
+    const double heldBytes =
+        double(view.shots().echoes().capacity() * sizeof(StoredEcho) +
+               view.shots().shots().capacity() * (sizeof(RecordingRow) + sizeof(qsizetype))) /
+        echoes;
     std::printf("memory per echo: %.0f bytes of data, %.1f bytes held with the lists' spare "
                 "capacity, goal <= %.0f (growth at most doubling)  %s\n",
                 dataBytes, heldBytes, 2 * dataBytes, heldBytes <= 2 * dataBytes ? "met" : "MISSED");

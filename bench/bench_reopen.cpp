@@ -200,10 +200,10 @@ int main(int argc, char **argv)
         return 1;
     const double opened = openSeconds(window, scattered);
     QSet<std::pair<qint64, int>> distinct;
-    for (qsizetype i = 0; i < view->storedPoints().size(); ++i) {
-        const QPoint p = view->storedPoints()[i];
-        distinct.insert({qint64(p.x()) << 32 | quint32(p.y()), view->storedAngles()[i]});
-    }
+    const QList<QPoint> points = view->storedPoints();
+    const QList<int> angles = view->storedAngles();
+    for (qsizetype i = 0; i < points.size(); ++i)
+        distinct.insert({qint64(points[i].x()) << 32 | quint32(points[i].y()), angles[i]});
     std::printf("100000 rows scattered: %lld points, %lld distinct markers\n",
                 static_cast<long long>(view->storedPoints().size()),
                 static_cast<long long>(distinct.size()));

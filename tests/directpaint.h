@@ -18,11 +18,13 @@ inline void drawPointsDirectly(QImage &image, const rysowanie &view)
     painter.setPen(QPen(Qt::red, 0));
     painter.translate(place.pole());
     painter.setBrush(QColor(Qt::yellow));
-    for (int i = 0; i < view.storedPoints().size(); ++i) {
-        painter.rotate(view.storedAngles()[i]);
-        const QPointF corner = place.scale() * (QPointF(view.storedPoints()[i]) + half) - half;
+    const QList<QPoint> points = view.storedPoints();
+    const QList<int> angles = view.storedAngles();
+    for (int i = 0; i < points.size(); ++i) {
+        painter.rotate(angles[i]);
+        const QPointF corner = place.scale() * (QPointF(points[i]) + half) - half;
         painter.drawPie(QRectF(corner, QSizeF(4, 4)), 0, 5760);
-        painter.rotate(-view.storedAngles()[i]);
+        painter.rotate(-angles[i]);
     }
     painter.setBrush(QColor(Qt::red));
     painter.setPen(QPen(Qt::black, 0));

@@ -7,8 +7,7 @@
 
 #include <optional>
 
-RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int right, bool filter,
-                                       const Calibration &calibration)
+RecordingRow RecordingRow::pair(qint64 timeMs, int angle, int left, int right, bool filter)
 {
     RecordingRow row;
     row.timeMs = timeMs;
@@ -17,6 +16,13 @@ RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int r
     row.left = left;
     row.right = right;
     row.filter = filter;
+    return row;
+}
+
+RecordingRow RecordingRow::measurement(qint64 timeMs, int angle, int left, int right, bool filter,
+                                       const Calibration &calibration)
+{
+    RecordingRow row = pair(timeMs, angle, left, right, filter);
     if (bothHeard(left, right)) {
         const std::optional<EchoPosition> echo = echoPosition(left, right, filter);
         row.plotted = echo.has_value();

@@ -71,6 +71,8 @@ struct RecordingRow
     // which it is given only when neither range is the no-echo value.
     static RecordingRow measurement(qint64 timeMs, int angle, int left, int right, bool filter,
                                     const Calibration &calibration = {});
+    // A full reply's pair alone, neither plotted nor placed.
+    static RecordingRow pair(qint64 timeMs, int angle, int left, int right, bool filter);
     // A short reply, or the board asking to send again.
     static RecordingRow noReply(qint64 timeMs, int angle, bool filter);
 };

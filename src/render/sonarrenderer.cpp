@@ -93,11 +93,12 @@ void drawMarkers(QImage &layer, const SonarScene &scene, const ViewTransform &vi
     painter.setBrush(QColor(Qt::yellow));
     const double k = view.scale();
     const QPointF half(2, 2);
+    const QList<StoredEcho> &echoes = scene.store.echoes();
     for (const qsizetype i : which) {
         painter.resetTransform();
         painter.translate(view.pole());
-        painter.rotate(scene.pointAngles[i]);
-        painter.drawPie(QRectF(k * (QPointF(scene.points[i]) + half) - half, QSizeF(4, 4)), 0,
+        painter.rotate(echoes[i].rotation);
+        painter.drawPie(QRectF(k * (QPointF(echoes[i].corner) + half) - half, QSizeF(4, 4)), 0,
                         5760);
     }
 }
@@ -125,8 +126,9 @@ QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from =
 {
     QSet<MarkerKey> seen;
     QList<qsizetype> latest;
-    for (qsizetype i = scene.points.size(); i-- > from;) {
-        const MarkerKey key{scene.points[i].x(), scene.points[i].y(), scene.pointAngles[i]};
+    const QList<StoredEcho> &echoes = scene.store.echoes();
+    for (qsizetype i = scene.store.shownEchoes(); i-- > from;) {
+        const MarkerKey key{echoes[i].corner.x(), echoes[i].corner.y(), echoes[i].rotation};
         if (seen.contains(key))
             continue;
         seen.insert(key);
@@ -189,7 +191,7 @@ QImage SonarRenderer::image(const SonarScene &scene, const ViewTransform &view, 
 void SonarRenderer::echoAdded(const SonarScene &scene, const ViewTransform &view)
 {
     if (layerFits(view, layer.devicePixelRatio()))
-        drawMarkers(layer, scene, view, {scene.points.size() - 1});
+        drawMarkers(layer, scene, view, {scene.store.shownEchoes() - 1});
 }
 
 // Drawn over the kept layer, as each in turn would be.

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sonarscene.h"
 
-#include "echoposition.h"
 #include "viewscale.h"
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -25,20 +23,19 @@ void SonarScene::setCalibration(const Calibration &unit)
     setServoAngle(servoAngle);
 }
 
-bool SonarScene::addEcho(int lewy, int prawy, bool differenceTest)
+bool SonarScene::addEcho(int lewy, int prawy, bool differenceTest, qint64 timeMs)
 {
-    const std::optional<EchoPosition> echo = echoPosition(lewy, prawy, differenceTest);
-    if (!echo)
-        return false;
-    points.append(markerCorner(calibration.inView(*echo)));
-    pointAngles.append(-beamAngle);
-    return true;
+    return addShot(RecordingRow::pair(timeMs, servoAngle, lewy, prawy, differenceTest));
+}
+
+bool SonarScene::addShot(const RecordingRow &row)
+{
+    return store.add(row, calibration);
 }
 
 void SonarScene::clearEchoes()
 {
-    points.clear();
-    pointAngles.clear();
+    store.clear();
 }
 
 QList<int> SonarScene::grid()

@@ -3,6 +3,7 @@
 #define SONARSCENE_H
 
 #include "calibration.h"
+#include "shotstore.h"
 
 #include <QList>
 #include <QPoint>
@@ -13,11 +14,8 @@
 struct SonarScene
 {
     int beamAngle = 0; // bearing of the servo angle - 90
-    // Echo markers' top-left corners in view pixels, each in the beam's frame
-    // at the time of its measurement, with the rotation (90 - servo angle) at
-    // the same index.
-    QList<QPoint> points;
-    QList<int> pointAngles;
+    // The shots given so far and their echoes; those of the shots shown are drawn.
+    ShotStore store;
     // Ring i's diameter in pixels at index i; index 0 is never drawn.
     QList<int> gridDiameters;
     int areaLimit = 180; // sector width in degrees
@@ -29,9 +27,12 @@ struct SonarScene
     void setServoAngle(int degrees);
     // The beam turns to its new bearing; the echoes stay where they were placed.
     void setCalibration(const Calibration &calibration);
-    // Stores the echo of a pair at the current angle unless the pair is
-    // dropped; true when stored, as the last entry of the lists.
-    bool addEcho(int lewy, int prawy, bool differenceTest);
+    // Stores a shot of the pair at the current angle, at a time in ms; true
+    // when its echo was stored, the last of the store's, or false when the
+    // pair is dropped.
+    bool addEcho(int lewy, int prawy, bool differenceTest, qint64 timeMs = 0);
+    // A recorded shot, placed with the scene's calibration; true when it plots.
+    bool addShot(const RecordingRow &row);
     void clearEchoes();
 
     // The distance between neighbouring range rings, which their labels give.

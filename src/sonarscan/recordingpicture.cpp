@@ -67,7 +67,7 @@ RecordingPicture::Status RecordingPicture::run()
 void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
 {
     scene.setServoAngle(row.angle);
-    if (row.drawable() && scene.addEcho(row.left, row.right, row.filter) && keepLayer)
+    if (scene.addShot(row) && keepLayer)
         renderer.echoAdded(scene, ViewTransform());
 }
 
@@ -135,7 +135,8 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
 bool RecordingPicture::write(const QString &fileName)
 {
     QString reason;
-    if (writePng(renderer.image(scene, ViewTransform(), QGuiApplication::font()), fileName, &reason))
+    if (writePng(renderer.image(scene, ViewTransform(), QGuiApplication::font()), fileName,
+                 &reason))
         return true;
     say(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
     return false;

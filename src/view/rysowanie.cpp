@@ -16,6 +16,7 @@ rysowanie::rysowanie(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
     // A click gives the keyboard to the view, for "0"; tabbing passes it by.
     setFocusPolicy(Qt::ClickFocus);
+    liveClock.start();
 }
 
 ViewTransform rysowanie::viewTransform() const
@@ -51,16 +52,65 @@ void rysowanie::setCalibration(const Calibration &calibration)
 
 void rysowanie::setPoint(int lewy, int prawy)
 {
-    if (!scene.addEcho(lewy, prawy, differenceLimit != 0) || gathering)
+    const bool hidden = scene.store.shownShots() < scene.store.shots().size();
+    if (!scene.addEcho(lewy, prawy, differenceLimit != 0, liveTime()))
         return;
-    renderer.echoAdded(scene, viewTransform());
-    update();
+    echoesChanged(hidden);
+}
+
+bool rysowanie::addShot(const RecordingRow &row)
+{
+    const bool hidden = scene.store.shownShots() < scene.store.shots().size();
+    const bool plotted = scene.addShot(row);
+    if (plotted || hidden)
+        echoesChanged(hidden);
+    return plotted;
+}
+
+// Shots a replay stepped back over went with the shot just stored.
+void rysowanie::echoesChanged(bool dropped)
+{
+    if (dropped)
+        renderer.echoesReplaced();
+    else if (!gathering)
+        renderer.echoAdded(scene, viewTransform());
+    if (!gathering || dropped)
+        update();
+}
+
+void rysowanie::noteLastShot(const QString &note)
+{
+    if (!scene.store.shots().isEmpty())
+        scene.store.lastShot().note = note;
+}
+
+QList<QPoint> rysowanie::storedPoints() const
+{
+    QList<QPoint> points;
+    points.reserve(scene.store.shownEchoes());
+    for (qsizetype i = 0, end = scene.store.shownEchoes(); i < end; ++i)
+        points.append(scene.store.echoes().at(i).corner);
+    return points;
+}
+
+QList<int> rysowanie::storedAngles() const
+{
+    QList<int> angles;
+    angles.reserve(scene.store.shownEchoes());
+    for (qsizetype i = 0, end = scene.store.shownEchoes(); i < end; ++i)
+        angles.append(scene.store.echoes().at(i).rotation);
+    return angles;
+}
+
+qint64 rysowanie::liveTime() const
+{
+    return liveOffsetMs + liveClock.elapsed();
 }
 
 void rysowanie::beginPoints()
 {
     gathering = true;
-    gatheredFrom = scene.points.size();
+    gatheredFrom = scene.store.shownEchoes();
 }
 
 void rysowanie::endPoints()
@@ -70,15 +120,24 @@ void rysowanie::endPoints()
     update();
 }
 
-void rysowanie::keepFirstPoints(qsizetype count)
+void rysowanie::showShots(qsizetype count)
 {
-    if (count < 0 || count >= scene.points.size())
+    const qsizetype before = scene.store.shownEchoes();
+    scene.store.show(count);
+    const qsizetype after = scene.store.shownEchoes();
+    if (after == before)
         return;
-    scene.points.resize(count);
-    scene.pointAngles.resize(count);
-    // The markers dropped may have covered others.
-    renderer.echoesReplaced();
+    // The markers hidden may have covered others.
+    if (after < before)
+        renderer.echoesReplaced();
+    else
+        renderer.echoesAdded(scene, viewTransform(), before);
     update();
+}
+
+void rysowanie::continueLiveFrom(qint64 timeMs)
+{
+    liveOffsetMs = timeMs - liveClock.elapsed();
 }
 
 void rysowanie::wyczysc()

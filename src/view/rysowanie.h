@@ -6,6 +6,7 @@
 #include "sonarscene.h"
 #include "viewtransform.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -26,10 +27,13 @@ class rysowanie : public QWidget
 public:
     explicit rysowanie(QWidget *parent = nullptr);
 
-    // Echo positions in view pixels, each in the beam's frame at the time of
-    // its measurement, with the rotation (90 - servo angle) at the same index.
-    const QList<QPoint> &storedPoints() const { return scene.points; }
-    const QList<int> &storedAngles() const { return scene.pointAngles; }
+    // The shown echoes' positions in view pixels, each in the beam's frame at
+    // the time of its measurement, with the rotation (90 - servo angle) at the
+    // same index.
+    QList<QPoint> storedPoints() const;
+    QList<int> storedAngles() const;
+    // The shots the view was given, with their echoes and how many are shown.
+    const ShotStore &shots() const { return scene.store; }
 
     const QList<int> &storedGridDiameters() const { return scene.gridDiameters; }
     int currentBeamAngle() const { return scene.beamAngle; }
@@ -48,9 +52,18 @@ public:
     // all together, instead of one painter per point.
     void beginPoints();
     void endPoints();
-    // Drops every point after the first count, as if they had never come;
-    // a replay stepping back uses it.
-    void keepFirstPoints(qsizetype count);
+    // A recorded shot, stored with its time and note and placed with the
+    // view's calibration, as setPoint stores a live one; true when it plots.
+    bool addShot(const RecordingRow &row);
+    // The note of the shot setPoint stored last, which a live shot's row gives.
+    void noteLastShot(const QString &note);
+    // Only the first count shots are shown, as a replay moves through them.
+    void showShots(qsizetype count);
+    // Live shots from now on are timed on from a recording's time, so that
+    // their age follows on from a replay's.
+    void continueLiveFrom(qint64 timeMs);
+    // The time a live shot now gets: milliseconds on the view's clock.
+    qint64 liveTime() const;
 
 public slots:
     void setAngle(int degrees);
@@ -81,10 +94,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void echoesChanged(bool dropped);
+
     SonarScene scene;
     int differenceLimit = 2;    // check state; non-zero enables the left/right test
     bool gathering = false;     // between beginPoints() and endPoints()
     qsizetype gatheredFrom = 0; // the first point stored since beginPoints()
+    QElapsedTimer liveClock;
+    qint64 liveOffsetMs = 0;
     SonarRenderer renderer;
     ViewTransform place;   // its size is followed by viewTransform()
     bool dragging = false; // a left-button drag pans

@@ -37,7 +37,7 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     toolBar->insertAction(actionDisconnect, actionConnect);
     // The recorder stays off until given a folder.
     player = new ReplayPlayer(
-        widget, readout, ograniczenie,
+        widget, readout,
         [this](const RecordingRow *distances, bool stale) { showReplayedResult(distances, stale); },
         this);
     // Under the view, in the sweep's progress bar's place: no series runs
@@ -339,9 +339,12 @@ void MainWindowImpl::zmien_kat()
 void MainWindowImpl::showShot(const Shot &shot)
 {
     distanceDisplay->setStale(!shot.answered);
-    if (shot.plottable())
+    if (shot.plottable()) {
         wyswietl_wyniki(shot.left, shot.right);
-    else if (shot.answered)
+        // The view stores a shot for every pair it is given.
+        if (bothHeard(shot.left, shot.right))
+            widget->noteLastShot(shot.row.note);
+    } else if (shot.answered)
         distanceDisplay->show(shot.left, shot.right, controller->calibration());
     recordings->liveShotTaken();
 }

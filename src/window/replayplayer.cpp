@@ -4,7 +4,6 @@
 #include "rysowanie.h"
 #include "statusreadout.h"
 
-#include <QCheckBox>
 #include <QElapsedTimer>
 
 namespace {
@@ -14,12 +13,11 @@ constexpr qint64 YieldMs = 40;
 
 } // namespace
 
-ReplayPlayer::ReplayPlayer(rysowanie *sonarView, StatusReadout *servoReadout,
-                           QCheckBox *differenceCheckBox, ResultShower shower, QObject *parent)
-    : QObject(parent), view(sonarView), readout(servoReadout), differenceBox(differenceCheckBox),
-      showResult(std::move(shower))
+ReplayPlayer::ReplayPlayer(rysowanie *sonarView, StatusReadout *servoReadout, ResultShower shower,
+                           QObject *parent)
+    : QObject(parent), view(sonarView), readout(servoReadout), showResult(std::move(shower))
 {
-    connect(&line, &ReplayTimeline::shotChanged, this, &ReplayPlayer::showShot);
+    connect(&line, &ReplayTimeline::shotChanged, this, [this](int, int to) { showShot(to); });
 }
 
 void ReplayPlayer::open(const QList<RecordingRow> &rows, const Calibration &calibration,
@@ -28,9 +26,6 @@ void ReplayPlayer::open(const QList<RecordingRow> &rows, const Calibration &cali
     line.clear();
     recorded = calibration;
     view->setCalibration(calibration);
-    shots = rows;
-    pointsAfter.clear();
-    pointsAfter.reserve(rows.size());
     lastMeasured.clear();
     lastMeasured.reserve(rows.size());
     QList<qint64> times;
@@ -43,14 +38,12 @@ void ReplayPlayer::open(const QList<RecordingRow> &rows, const Calibration &cali
         // to draw the whole recording at once.
         view->beginPoints();
         do {
-            addShots(int(i), int(i) + 1);
-            pointsAfter.append(view->storedPoints().size());
+            view->addShot(rows[i]);
             lastMeasured.append(rows[i].measured ? int(i) : lastMeasured.value(i - 1, -1));
             times.append(rows[i].timeMs);
             ++i;
         } while (i < rows.size() && (i % 4096 != 0 || sinceYield.elapsed() < YieldMs));
         view->endPoints();
-        view->ogranicz(differenceBox->checkState());
         if (i < rows.size() && yield) {
             yield(i, rows.size());
             sinceYield.start();
@@ -60,7 +53,7 @@ void ReplayPlayer::open(const QList<RecordingRow> &rows, const Calibration &cali
     }
     line.load(times);
     if (!rows.isEmpty())
-        showShot(line.shot(), line.shot());
+        showShot(line.shot());
     else
         showResult(nullptr, false);
     emit openChanged(true);
@@ -73,10 +66,10 @@ void ReplayPlayer::finish()
     if (!open_)
         return;
     line.clear();
-    shots.clear();
-    pointsAfter.clear();
     lastMeasured.clear();
     open_ = false;
+    // Live shots age on from the replay's last shot shown.
+    view->continueLiveFrom(view->shots().shownTime());
     view->setCalibration(live);
     if (liveAngle) {
         view->setAngle(*liveAngle);
@@ -109,34 +102,14 @@ void ReplayPlayer::setLiveCalibration(const Calibration &calibration)
         view->setCalibration(calibration);
 }
 
-// Through the view's own slots, as the live shots reached it, so that the
-// view makes every point itself; the beam is turned for the shots that give
-// one, the last shot's angle is set afterwards. The difference test then
-// follows the check box again.
-void ReplayPlayer::addShots(int from, int to)
-{
-    for (int i = from; i < to; ++i) {
-        const RecordingRow &row = shots.at(i);
-        if (!row.drawable())
-            continue;
-        view->setAngle(row.angle);
-        view->ogranicz(row.filter ? Qt::Checked : Qt::Unchecked);
-        view->setPoint(row.left, row.right);
-    }
-}
-
-void ReplayPlayer::showShot(int from, int to)
+// The view's store holds the recording's shots from its first on, as the
+// view was cleared for it.
+void ReplayPlayer::showShot(int to)
 {
     if (to < 1)
         return;
-    if (to < from) {
-        view->keepFirstPoints(pointsAfter.at(to - 1));
-    } else if (to > from) {
-        view->beginPoints();
-        addShots(from, to);
-        view->endPoints();
-        view->ogranicz(differenceBox->checkState());
-    }
+    view->showShots(to);
+    const QList<RecordingRow> &shots = view->shots().shots();
     const RecordingRow &row = shots.at(to - 1);
     view->setAngle(row.angle);
     readout->showServo(row.angle);

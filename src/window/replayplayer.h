@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
 class StatusReadout;
 class rysowanie;
 
@@ -29,8 +28,8 @@ public:
     // null for none yet, which shows the labels as they start.
     using ResultShower = std::function<void(const RecordingRow *distances, bool stale)>;
 
-    ReplayPlayer(rysowanie *view, StatusReadout *readout, QCheckBox *differenceBox,
-                 ResultShower shower, QObject *parent = nullptr);
+    ReplayPlayer(rysowanie *view, StatusReadout *readout, ResultShower shower,
+                 QObject *parent = nullptr);
 
     ReplayTimeline *timeline() { return &line; }
     bool isOpen() const { return open_; }
@@ -63,19 +62,15 @@ signals:
     void openChanged(bool open);
 
 private:
-    void showShot(int from, int to);
-    void addShots(int from, int to);
+    void showShot(int to);
 
     rysowanie *view;
     StatusReadout *readout;
-    QCheckBox *differenceBox;
     ResultShower showResult;
     ReplayTimeline line;
     bool open_ = false;
-    QList<RecordingRow> shots;
-    // For each shot, the number of points the view holds after it, and the
-    // index of the last shot up to it with distances (-1: none).
-    QList<qsizetype> pointsAfter;
+    // For each shot, the index of the last shot up to it with distances (-1:
+    // none). The shots themselves are the view's.
     QList<int> lastMeasured;
     std::optional<int> liveAngle;
     Calibration live;
