@@ -94,10 +94,11 @@ void TestFaults::matrix_data()
     QTest::newRow("Odlacz mid-series")
         << fault(Fault::None) << Event::Disconnect << true
         << (greeted + QStringList("Port zamkniety")) << "Port zamkniety" << true << true;
+    // "Seria" then finds no port open, and says so.
     QTest::newRow("port cannot be opened")
         << fault(Fault::None) << Event::None << false
         << QStringList({"Nie mozna otworzyc portu", "Powod: @: No such file or directory"})
-        << "Nie mozna otworzyc portu" << false << false;
+        << "Najpierw wybierz port" << false << false;
 }
 
 void TestFaults::matrix()

@@ -17,6 +17,7 @@ private slots:
 
     void wheelNeedsFocus();
     void toolTips();
+    void missingDevicesDimmed();
     void openingRefreshes_data();
     void openingRefreshes();
     void vanishedCurrentKept();
@@ -130,13 +131,39 @@ void TestPortList::toolTips()
     QCOMPARE(toolTip("/dev/ttyS1"),
              QStringLiteral("Opis: brak\nProducent: brak\nNumer seryjny: brak"));
     QCOMPARE(toolTip(board->portName()), QStringLiteral("Symulowana plytka (--demo)"));
-    QCOMPARE(toolTip("/dev/ttyS0"), QString()); // not on this system
+    QCOMPARE(toolTip("/dev/ttyS0"), QStringLiteral("Brak urzadzenia /dev/ttyS0 w tym komputerze"));
     QCOMPARE(toolTip("Wybierz port"), QString());
 
     systemPorts.clear();
     openList();
-    QCOMPARE(toolTip("/dev/ttyS1"), QString());
+    QCOMPARE(toolTip("/dev/ttyS1"), QStringLiteral("Brak urzadzenia /dev/ttyS1 w tym komputerze"));
     QCOMPARE(toolTip(board->portName()), QStringLiteral("Symulowana plytka (--demo)"));
+}
+
+// The list's own devices keep their texts and places; those the system does
+// not have look dimmed, and those it has again look as any other.
+void TestPortList::missingDevicesDimmed()
+{
+    const auto dimmed = [this] {
+        QStringList names;
+        for (int i = 0; i < window->nrportu->count(); ++i) {
+            if (window->nrportu->itemData(i, Qt::ForegroundRole).isValid())
+                names << window->nrportu->itemText(i);
+        }
+        return names;
+    };
+    systemPorts = {{"/dev/ttyS1", "", "", ""}, {"/dev/ttyUSB0", "", "", ""}};
+    openList();
+    QCOMPARE(entries(), fixedEntries + QStringList(demoEntry));
+    QCOMPARE(dimmed(), QStringList({"/dev/ttyS0", "/dev/ttyS2", "/dev/ttyUSB1"}));
+    const QPalette palette = window->nrportu->palette();
+    QCOMPARE(window->nrportu->itemData(1, Qt::ForegroundRole).value<QBrush>().color(),
+             palette.color(QPalette::Disabled, QPalette::Text));
+
+    systemPorts = {{"/dev/ttyS0", "", "", ""}};
+    openList();
+    QCOMPARE(dimmed(), QStringList({"/dev/ttyS1", "/dev/ttyS2", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    QCOMPARE(entries(), fixedEntries + QStringList(demoEntry));
 }
 
 void TestPortList::openingRefreshes_data()

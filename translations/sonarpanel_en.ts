@@ -210,6 +210,15 @@
     </message>
 </context>
 <context>
+    <name>FirstRunHint</name>
+    <message>
+        <source>Wybierz port plytki z listy portow
+albo &quot;%1&quot;, aby wyprobowac program bez plytki</source>
+        <translation>Choose the board&apos;s port in the port list
+or &quot;%1&quot; to try the program without a board</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -514,6 +523,22 @@
         <source>Nie mozna uruchomic symulowanej plytki</source>
         <translation>Cannot start the emulated board</translation>
     </message>
+    <message>
+        <source>Nie wybrano portu: wybierz go z listy portow</source>
+        <translation>No port chosen: choose one in the port list</translation>
+    </message>
+    <message>
+        <source>Nie wybrano portu</source>
+        <translation>No port chosen</translation>
+    </message>
+    <message>
+        <source>Najpierw wybierz port</source>
+        <translation>Choose a port first</translation>
+    </message>
+    <message>
+        <source>Nagrywanie do %1</source>
+        <translation>Recording to %1</translation>
+    </message>
 </context>
 <context>
     <name>OpenProgress</name>
@@ -555,6 +580,17 @@ Numer seryjny: %3</source>
         <translation>Description: %1
 Manufacturer: %2
 Serial number: %3</translation>
+    </message>
+    <message>
+        <source>Brak urzadzenia %1 w tym komputerze</source>
+        <translation>This computer has no device %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecentRecordings</name>
+    <message>
+        <source>Ostatnie nagrania</source>
+        <translation>Recent recordings</translation>
     </message>
 </context>
 <context>
@@ -637,6 +673,10 @@ Serial number: %3</translation>
     <message>
         <source>Odtworz</source>
         <translation>Play</translation>
+    </message>
+    <message>
+        <source>Otworz inne nagranie (Ctrl+O)</source>
+        <translation>Open another recording (Ctrl+O)</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,7 @@ const QString Device = QStringLiteral("port/lastDevice");
 const QString Geometry = QStringLiteral("window/geometry");
 const QString Pings = QStringLiteral("measure/pingsPerShot");
 const QString ReplaySpeed = QStringLiteral("replay/speed");
+const QString RecentFiles = QStringLiteral("recordings/recent");
 const QString ServoOffset = QStringLiteral("measure/servoOffset");
 const QString ServoReversed = QStringLiteral("measure/servoReversed");
 const QString Addresses = QStringLiteral("port/recentAddresses");
@@ -101,6 +102,7 @@ void WindowSettings::restore(MainWindowImpl *window) const
     // A count the menu does not offer leaves the menu's default.
     if (settings->contains(Pings))
         window->setPingsPerShot(readInt(*settings, Pings, 0));
+    window->setRecentRecordings(settings->value(RecentFiles).toStringList());
     Calibration mounting;
     mounting.servoOffset = readInt(*settings, ServoOffset, 0, -180, 180);
     mounting.reversed = readBool(*settings, ServoReversed, false);
@@ -124,6 +126,7 @@ void WindowSettings::save(const MainWindowImpl *window) const
     settings->setValue(Sector, view.sector);
     settings->setValue(SectorWidth, view.sectorWidth);
     settings->setValue(Pings, window->pingsPerShot());
+    settings->setValue(RecentFiles, window->recentRecordings());
     settings->setValue(Geometry, window->saveGeometry());
     // The mounting stays with the scanner; the air's temperature does not.
     const Calibration &calibration = window->calibrationActions()->calibration();

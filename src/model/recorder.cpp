@@ -165,6 +165,7 @@ bool Recorder::begin()
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
         return false;
     }
+    emit started(fileName);
     return true;
 }
 

@@ -70,6 +70,8 @@ public:
     QString lastFile() const { return fileName; }
 
 signals:
+    // A recording began, its header written into fileName.
+    void started(const QString &fileName);
     // Once per recording: reason names the path and what went wrong.
     void failed(const QString &reason);
 

@@ -4,8 +4,10 @@
 #include "calibrationactions.h"
 #include "distancedisplay.h"
 #include "echoposition.h"
+#include "firstrunhint.h"
 #include "portlist.h"
 #include "protocol.h"
+#include "recentrecordings.h"
 #include "recorder.h"
 #include "recordingrow.h"
 #include "replaybar.h"
@@ -49,6 +51,8 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     addresses = new AddressActions(this);
     distanceDisplay =
         std::make_unique<DistanceDisplay>(progresL, label_lewy, progresR, label_prawy);
+    hint = new FirstRunHint(widget);
+    recent = new RecentRecordings(menuPlik, actionZapiszNagranie);
     connectSignals();
 }
 
@@ -189,6 +193,13 @@ void MainWindowImpl::connectSignals()
     connect(this, &MainWindowImpl::rysuj_sonar, readout, &StatusReadout::showServo);
     connect(actionWyczysc, &QAction::triggered, recorder(), &Recorder::end);
     connect(recorder(), &Recorder::failed, this, &MainWindowImpl::reportRecordingFailure);
+    connect(recorder(), &Recorder::started, this, &MainWindowImpl::reportRecordingStarted);
+    connect(recordings, &RecordingActions::opened, recent, &RecentRecordings::add);
+    connect(recent, &RecentRecordings::chosen, recordings, &RecordingActions::open);
+    connect(replayBar, &ReplayBar::openRequested, actionOtworzNagranie, &QAction::trigger);
+    // Until the view has something to show.
+    connect(controller, &ShotController::portOpened, hint, &FirstRunHint::dismiss);
+    connect(recordings, &RecordingActions::opened, hint, &FirstRunHint::dismiss);
     connect(recordings, &RecordingActions::message, this, &MainWindowImpl::log);
     connect(recordings, &RecordingActions::statusMessage, this, &MainWindowImpl::showStatus);
     connect(recordings, &RecordingActions::subjectChanged, this, &MainWindowImpl::showTitle);
@@ -232,6 +243,12 @@ void MainWindowImpl::openPort()
 {
     if (controller->deferWhileExchanging([this] { openPort(); }))
         return;
+    // The list's prompt names no device: nothing is opened in its stead.
+    if (nrportu->currentIndex() == 0) {
+        log(tr("Nie wybrano portu: wybierz go z listy portow"));
+        showStatus(tr("Nie wybrano portu"));
+        return;
+    }
     const BoardLink::OpenResult result = controller->open();
     if (result.opened) {
         reportPortOpened();
@@ -353,7 +370,18 @@ void MainWindowImpl::pomiar1()
 {
     if (controller->deferWhileExchanging([this] { pomiar1(); }))
         return;
+    if (askForPort())
+        return;
     controller->shoot(dial_kat->sliderPosition() & 0xFF);
+}
+
+// A shot with no port open sends nothing, and says why.
+bool MainWindowImpl::askForPort()
+{
+    if (controller->isOpen())
+        return false;
+    showStatus(tr("Najpierw wybierz port"));
+    return true;
 }
 
 void MainWindowImpl::wyswietl_wyniki(int lewy, int prawy)
@@ -388,6 +416,8 @@ void MainWindowImpl::unlockSweepControls()
 void MainWindowImpl::pomiar()
 {
     if (controller->deferWhileExchanging([this] { pomiar(); }))
+        return;
+    if (askForPort())
         return;
     controller->seriesShot();
 }
@@ -436,6 +466,23 @@ void MainWindowImpl::reportExportFailure(const QString &fileName, const QString 
 }
 
 // --- Recordings ------------------------------------------------------------------
+
+// Once a recording, so that the user knows where the shots go.
+void MainWindowImpl::reportRecordingStarted(const QString &fileName)
+{
+    log(tr("Nagrywanie do %1").arg(fileName));
+    recent->add(fileName);
+}
+
+QStringList MainWindowImpl::recentRecordings() const
+{
+    return recent->files();
+}
+
+void MainWindowImpl::setRecentRecordings(const QStringList &files)
+{
+    recent->setFiles(files);
+}
 
 void MainWindowImpl::reportRecordingFailure(const QString &reason)
 {

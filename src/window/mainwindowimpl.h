@@ -11,12 +11,15 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class CalibrationActions;
 class DistanceDisplay;
+class FirstRunHint;
 class PortList;
+class RecentRecordings;
 class Recorder;
 class ReplayBar;
 class ReplayPlayer;
@@ -94,6 +97,9 @@ public:
     // "Pingi na strzal:": one of 1, 3, 5 and 9, as chosen in the "Pomiar" menu.
     void setPingsPerShot(int pings);
     int pingsPerShot() const { return controller->pingsPerShot(); }
+    // "Plik" > "Ostatnie nagrania", the newest first.
+    QStringList recentRecordings() const;
+    void setRecentRecordings(const QStringList &files);
     // The temperature, the servo offset and reversal of the "Pomiar" menu.
     CalibrationActions *calibrationActions() const { return calibration; }
 
@@ -121,6 +127,7 @@ private slots:
     void handleDeviceLost();
     void openAddress(const QString &address);
     void reportRecordingFailure(const QString &reason);
+    void reportRecordingStarted(const QString &fileName);
 
 private:
     void connectSignals();
@@ -132,6 +139,7 @@ private:
     bool inicjuj();
     bool ustaw_kat(unsigned char angle);
 
+    bool askForPort();
     void showShot(const Shot &shot);
     void wyswietl_wyniki(int lewy, int prawy);
     void showReplayedResult(const RecordingRow *distances, bool stale);
@@ -153,6 +161,8 @@ private:
     QString openedDevice;
     ReplayPlayer *player = nullptr;
     ReplayBar *replayBar = nullptr;
+    FirstRunHint *hint = nullptr;
+    RecentRecordings *recent = nullptr;
 };
 
 #endif // MAINWINDOWIMPL_H

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "portlist.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -95,6 +96,23 @@ void PortList::refresh()
             list->removeItem(i);
         else
             list->setItemData(i, QVariant(), Qt::ToolTipRole);
+    }
+    dimMissingDevices(present);
+}
+
+// The list's own devices keep their places; those the system does not have
+// are dimmed and say so, lest a laptop's user pick a serial port it lacks.
+// The first entry is the prompt, no device.
+void PortList::dimMissingDevices(const QSet<QString> &present)
+{
+    const QBrush dimmed = list->palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int i = 1; i < fixedEntries; ++i) {
+        const QString device = list->itemText(i);
+        const bool there = present.contains(device);
+        list->setItemData(i, there ? QVariant() : QVariant(dimmed), Qt::ForegroundRole);
+        if (!there)
+            list->setItemData(i, tr("Brak urzadzenia %1 w tym komputerze").arg(device),
+                              Qt::ToolTipRole);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -58,6 +59,7 @@ private:
     static bool opensPopup(const QKeyEvent *event);
     // Before the emulated board's entry, which stays last.
     int addDevice(const QString &device);
+    void dimMissingDevices(const QSet<QString> &present);
 
     QComboBox *list;
     Lister lister;

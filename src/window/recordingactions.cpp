@@ -119,6 +119,7 @@ void RecordingActions::show(const RecordingReader &reader, const QString &fileNa
     // one after the open does.
     openedRecording = fileName;
     emit subjectChanged(QFileInfo(fileName).fileName());
+    emit opened(fileName);
     if (progress)
         player->open(
             reader.rows(), reader.metadata().calibration,

@@ -54,6 +54,8 @@ signals:
     void statusMessage(const QString &text);
     // What the window's title names: a recording, a device, or nothing.
     void subjectChanged(const QString &subject);
+    // A recording was read and is shown.
+    void opened(const QString &fileName);
 
 public slots:
     void askToOpen();

@@ -59,6 +59,8 @@ ReplayBar::ReplayBar(ReplayTimeline *replayTimeline, QWidget *replacedWidget)
     pause = new QLabel(this);
     pause->setObjectName(QStringLiteral("replayPause"));
     layout->addWidget(pause);
+    open = addButton(QStyle::SP_DialogOpenButton, QStringLiteral("replayOpen"),
+                     tr("Otworz inne nagranie (Ctrl+O)"));
     close = addButton(QStyle::SP_DialogCloseButton, QStringLiteral("replayClose"),
                       tr("Zamknij nagranie"));
 
@@ -74,6 +76,7 @@ ReplayBar::ReplayBar(ReplayTimeline *replayTimeline, QWidget *replacedWidget)
     connect(last, &QToolButton::clicked, timeline, [this] { timeline->step(timeline->count()); });
     connect(play, &QToolButton::clicked, timeline,
             [this] { timeline->isPlaying() ? timeline->pause() : timeline->play(); });
+    connect(open, &QToolButton::clicked, this, &ReplayBar::openRequested);
     connect(close, &QToolButton::clicked, this, &ReplayBar::closeRequested);
     connect(slider, &QSlider::valueChanged, timeline, &ReplayTimeline::seek);
     connect(speed, &QComboBox::currentIndexChanged, timeline, [this](int index) {

@@ -12,9 +12,10 @@ class ReplayTimeline;
 
 // The controls of a replay under the view: play and pause, the speed, a
 // slider over the shots with the shot and its time, steps back and forward
-// (also the arrow keys while the bar has the focus) and the first and last
-// shot. It takes the place of another widget, which is hidden while the bar
-// shows and back when it goes.
+// (also the arrow keys while the bar has the focus), the first and last
+// shot, and buttons to open another recording and to close this one. It
+// takes the place of another widget, which is hidden while the bar shows and
+// back when it goes.
 class ReplayBar : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     void setShown(bool shown);
 
 signals:
+    void openRequested();
     void closeRequested();
 
 protected:
@@ -47,6 +49,7 @@ private:
     QSlider *slider;
     QLabel *position;
     QLabel *pause;
+    QToolButton *open;
     QToolButton *close;
 };
 
