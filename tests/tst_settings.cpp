@@ -137,6 +137,7 @@ void tst_Settings::remembered()
         window.obszar->setValue(60);
         window.replayPlayer()->timeline()->setSpeed(ReplayTimeline::Times16);
         window.resize(760, 620); // within the test's screen
+        window.setRecentRecordings({dir->filePath(QStringLiteral("room.csv"))});
     }
     std::unique_ptr<Application> second = run({"--no-record"});
     QVERIFY(second);
@@ -158,6 +159,7 @@ void tst_Settings::remembered()
     QCOMPARE(window.size(), QSize(760, 620));
     QCOMPARE(window.replayPlayer()->timeline()->speed(), ReplayTimeline::Times16);
     QCOMPARE(speedShown(window), QStringLiteral("16x"));
+    QCOMPARE(window.recentRecordings(), QStringList(dir->filePath(QStringLiteral("room.csv"))));
 }
 
 // The port list's last entry starts the emulated board as --demo does and
