@@ -203,6 +203,33 @@
     </message>
 </context>
 <context>
+    <name>CursorReadout</name>
+    <message>
+        <source>%1°, %2 mm od osi (x %3, y %4 mm)</source>
+        <translation>%1°, %2 mm from the axis (x %3, y %4 mm)</translation>
+    </message>
+    <message>
+        <source>Miarka: %1 mm, kierunek %2°</source>
+        <translation>Ruler: %1 mm, bearing %2°</translation>
+    </message>
+    <message>
+        <source>Lewy</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Prawy</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>oba</source>
+        <translation>both</translation>
+    </message>
+    <message>
+        <source>echo strzalu %1: %2, %3, %4/%5, x %6, y %7 mm</source>
+        <translation>echo of shot %1: %2, %3, %4/%5, x %6, y %7 mm</translation>
+    </message>
+</context>
+<context>
     <name>DisplayCheck</name>
     <message>
         <source>brak ekranu, na ktorym mozna otworzyc okno (X11 lub Wayland); sonarscan skanuje bez ekranu</source>

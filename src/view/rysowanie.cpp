@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rysowanie.h"
 
+#include "viewscale.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +18,8 @@ rysowanie::rysowanie(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
     // A click gives the keyboard to the view, for "0"; tabbing passes it by.
     setFocusPolicy(Qt::ClickFocus);
+    // The readout follows the cursor without a button held.
+    setMouseTracking(true);
     liveClock.start();
 }
 
@@ -192,6 +196,8 @@ void rysowanie::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     renderer.paint(painter, scene, viewTransform(), font(), devicePixelRatio());
+    if (ruler)
+        drawRuler(painter);
 }
 
 // One notch of the wheel zooms by a quarter, about the point under the cursor.
@@ -205,8 +211,21 @@ void rysowanie::wheelEvent(QWheelEvent *event)
     setViewTransform(viewTransform().zoomedAbout(event->position(), std::pow(1.25, notches)));
 }
 
+// A right-button drag, or a left one with Shift, lays a ruler; a plain left
+// drag pans.
 void rysowanie::mousePressEvent(QMouseEvent *event)
 {
+    const bool ruling =
+        event->button() == Qt::RightButton ||
+        (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+    if (ruling) {
+        const QPointF mm = viewTransform().pixelsToMm(event->position());
+        ruler = {mm, mm};
+        laying = true;
+        update();
+        emit measured(ruler->first, ruler->second);
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -218,6 +237,14 @@ void rysowanie::mousePressEvent(QMouseEvent *event)
 
 void rysowanie::mouseMoveEvent(QMouseEvent *event)
 {
+    const QPointF mm = viewTransform().pixelsToMm(event->position());
+    emit pointed(mm);
+    if (laying) {
+        ruler->second = mm;
+        update();
+        emit measured(ruler->first, ruler->second);
+        return;
+    }
     if (!dragging) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -229,6 +256,10 @@ void rysowanie::mouseMoveEvent(QMouseEvent *event)
 
 void rysowanie::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (laying) {
+        laying = false;
+        return;
+    }
     if (event->button() != Qt::LeftButton || !dragging) {
         QWidget::mouseReleaseEvent(event);
         return;
@@ -249,6 +280,58 @@ void rysowanie::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_0 && !(event->modifiers() & ~Qt::KeypadModifier))
         showWholeRange();
+    else if (event->key() == Qt::Key_Escape && ruler)
+        clearRuler();
     else
         QWidget::keyPressEvent(event);
+}
+
+void rysowanie::leaveEvent(QEvent *event)
+{
+    emit pointedAway();
+    QWidget::leaveEvent(event);
+}
+
+// While a ruler lies on the view, Esc clears it rather than stopping a series.
+bool rysowanie::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && ruler &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void rysowanie::clearRuler()
+{
+    if (!ruler)
+        return;
+    ruler.reset();
+    laying = false;
+    update();
+    emit measureCleared();
+}
+
+std::optional<qsizetype> rysowanie::echoAt(const QPointF &pixel) const
+{
+    const ViewTransform view = viewTransform();
+    const double withinMm = EchoPickPixels / view.scale() * MmPerViewUnit;
+    return scene.store.nearestEcho(view.pixelsToMm(pixel), withinMm);
+}
+
+// A line between the ends, over the picture, with a tick at each end.
+void rysowanie::drawRuler(QPainter &painter) const
+{
+    const ViewTransform view = viewTransform();
+    const QPointF from = view.mmToPixels(ruler->first);
+    const QPointF to = view.mmToPixels(ruler->second);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(86, 180, 233), 0));
+    painter.drawLine(from, to);
+    painter.setBrush(QColor(86, 180, 233));
+    painter.drawEllipse(from, 3, 3);
+    painter.drawEllipse(to, 3, 3);
+    painter.restore();
 }

@@ -13,6 +13,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 // The sonar picture: beam direction, echo positions gathered so far, optional
 // range rings and an optional sector, as the renderer draws them. It knows
 // nothing of the board or the window; the main window and the option widgets
@@ -40,6 +43,13 @@ public:
     int currentDifferenceLimit() const { return differenceLimit; }
     int currentAreaLimit() const { return scene.areaLimit; }
     bool isAreaLimitEnabled() const { return scene.areaLimitEnabled; }
+
+    // The shown echo whose marker lies within a few pixels of a pixel of the
+    // widget, the nearest.
+    std::optional<qsizetype> echoAt(const QPointF &pixel) const;
+    static constexpr double EchoPickPixels = 5;
+    // The ruler's ends in millimetres in the scene frame, when one is laid.
+    std::optional<std::pair<QPointF, QPointF>> rulerEnds() const { return ruler; }
 
     // Where the picture lies in the widget at its size, zoomed and panned.
     ViewTransform viewTransform() const;
@@ -76,6 +86,7 @@ public slots:
     void exportPNG(QString fileName);
     // Unzoomed and unpanned.
     void showWholeRange();
+    void clearRuler();
 
 signals:
     // The image could not be written to fileName, the name as finally used,
@@ -83,6 +94,13 @@ signals:
     void exportFailed(const QString &fileName, const QString &reason);
     // The zoom or the pan changed.
     void viewTransformChanged();
+    // The cursor is over a point of the picture, in millimetres in the scene
+    // frame (the servo axis at 0, +x right, +y ahead), or has left the view.
+    void pointed(const QPointF &mm);
+    void pointedAway();
+    // The ruler runs from one point to another, in millimetres; or is gone.
+    void measured(const QPointF &fromMm, const QPointF &toMm);
+    void measureCleared();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -92,9 +110,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void echoesChanged(bool dropped);
+    void drawRuler(QPainter &painter) const;
 
     SonarScene scene;
     int differenceLimit = 2;    // check state; non-zero enables the left/right test
@@ -106,6 +127,8 @@ private:
     ViewTransform place;   // its size is followed by viewTransform()
     bool dragging = false; // a left-button drag pans
     QPointF dragFrom;
+    std::optional<std::pair<QPointF, QPointF>> ruler;
+    bool laying = false; // the ruler's far end follows the cursor
 };
 
 #endif // RYSOWANIE_H

@@ -2,6 +2,7 @@
 #include "mainwindowimpl.h"
 
 #include "calibrationactions.h"
+#include "cursorreadout.h"
 #include "distancedisplay.h"
 #include "echoposition.h"
 #include "firstrunhint.h"
@@ -34,6 +35,8 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
 
     portList = new PortList(nrportu);
     readout = new StatusReadout(statusbar);
+    cursorReadout = new CursorReadout(widget, statusbar);
+    statusbar->addPermanentWidget(cursorReadout);
     statusbar->addPermanentWidget(readout);
     readout->followSeries(pomiar_seria, progressBar);
     toolBar->insertAction(actionDisconnect, actionConnect);

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CalibrationActions;
+class CursorReadout;
 class DistanceDisplay;
 class FirstRunHint;
 class PortList;
@@ -102,6 +103,8 @@ public:
     void setRecentRecordings(const QStringList &files);
     // The temperature, the servo offset and reversal of the "Pomiar" menu.
     CalibrationActions *calibrationActions() const { return calibration; }
+    // What lies under the cursor on the view, and what the ruler measures.
+    CursorReadout *cursorReadoutLabel() const { return cursorReadout; }
 
 signals:
     void rysuj_sonar(int);
@@ -157,6 +160,7 @@ private:
     std::unique_ptr<DistanceDisplay> distanceDisplay;
     PortList *portList = nullptr;
     StatusReadout *readout = nullptr;
+    CursorReadout *cursorReadout = nullptr;
     QString demoTerminal;
     QString openedDevice;
     ReplayPlayer *player = nullptr;
