@@ -38,7 +38,9 @@ public:
         config.write(
             QStringLiteral("%YAML 1.1\n---\nconnection: &board\n"
                            "    accepter: %1,127.0.0.1,%2\n"
-                           "    connector: serialdev,%3,%4n81,local\n")
+                           "    connector: serialdev,%3,%4n81,local\n"
+                           "    options:\n"
+                           "      chardelay: false\n")
                 .arg(accepter)
                 .arg(port)
                 .arg(device, mode == Mode::Raw ? QStringLiteral("57600") : QStringLiteral("9600"))
