@@ -36,8 +36,12 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -L "$scratch/board" ] || fail "sonarboard did not start: $(cat "$scratch/board.log")"
-out=$("$scratch/examples/ping/sonarping" "$scratch/board") || fail "sonarping failed: $out"
+# In the language of the locale, from the translations the installed library carries.
+out=$(LANG=en_US.UTF-8 LC_ALL= LANGUAGE= "$scratch/examples/ping/sonarping" "$scratch/board") ||
+    fail "sonarping failed: $out"
 [[ $out == "firmware 1.0"$'\n'"ahead: left "* ]] || fail "sonarping printed '$out'"
+polish=$(LC_ALL=C "$scratch/examples/ping/sonarping" "$scratch/board") || fail "sonarping failed: $polish"
+[[ $polish == "oprogramowanie 1.0"$'\n'"na wprost: lewy "* ]] || fail "sonarping printed '$polish' in C"
 echo "check-install: examples/ping built from the installed files: ${out%%$'\n'*}"
 status=0
 out=$("$scratch/examples/ping/sonarping" tcp://localhost 2>&1) || status=$?

@@ -4,6 +4,7 @@
 #include "fileaccess.h"
 #include "protocol.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtMath>
 
@@ -139,7 +140,7 @@ QString addWallLine(Scene &scene, const QList<qreal> &v)
     const QPointF from(v[0], v[1]);
     const QPointF to(v[2], v[3]);
     if (from == to)
-        return QStringLiteral("wall has both ends at the same point");
+        return QCoreApplication::translate("Scene", "wall has both ends at the same point");
     scene.addWall(from, to);
     return {};
 }
@@ -147,7 +148,7 @@ QString addWallLine(Scene &scene, const QList<qreal> &v)
 QString addPostLine(Scene &scene, const QList<qreal> &v)
 {
     if (v[2] <= 0)
-        return QStringLiteral("post radius must be positive");
+        return QCoreApplication::translate("Scene", "post radius must be positive");
     scene.addPost({v[0], v[1]}, v[2]);
     return {};
 }
@@ -155,7 +156,7 @@ QString addPostLine(Scene &scene, const QList<qreal> &v)
 QString addBoxLine(Scene &scene, const QList<qreal> &v)
 {
     if (v[2] <= 0 || v[3] <= 0)
-        return QStringLiteral("box width and height must be positive");
+        return QCoreApplication::translate("Scene", "box width and height must be positive");
     scene.addBox({v[0], v[1]}, v[2], v[3], v.value(4, 0));
     return {};
 }
@@ -171,9 +172,10 @@ struct Shape
 };
 
 const Shape shapes[] = {
-    {"wall", 4, 4, 4, "4 numbers: X1 Y1 X2 Y2", addWallLine},
-    {"post", 3, 3, 3, "3 numbers: X Y RADIUS", addPostLine},
-    {"box", 4, 5, 4, "4 or 5 numbers: CX CY WIDTH HEIGHT [ANGLE]", addBoxLine},
+    {"wall", 4, 4, 4, QT_TRANSLATE_NOOP("Scene", "4 numbers: X1 Y1 X2 Y2"), addWallLine},
+    {"post", 3, 3, 3, QT_TRANSLATE_NOOP("Scene", "3 numbers: X Y RADIUS"), addPostLine},
+    {"box", 4, 5, 4, QT_TRANSLATE_NOOP("Scene", "4 or 5 numbers: CX CY WIDTH HEIGHT [ANGLE]"),
+     addBoxLine},
 };
 
 QString addLine(Scene &scene, const QString &line)
@@ -187,21 +189,22 @@ QString addLine(Scene &scene, const QString &line)
         return words.first() == QLatin1String(s.name);
     });
     if (shape == std::end(shapes))
-        return QStringLiteral("unknown shape %1; expected wall, post or box")
+        return QCoreApplication::translate("Scene", "unknown shape %1; expected wall, post or box")
             .arg(Scene::quoted(words.first()));
     const qsizetype count = words.size() - 1;
     if (count < shape->least || count > shape->most)
-        return QStringLiteral("%1 takes %2 (got %3)")
-            .arg(QLatin1String(shape->name), QLatin1String(shape->numbers))
+        return QCoreApplication::translate("Scene", "%1 takes %2 (got %3)")
+            .arg(QLatin1String(shape->name), QCoreApplication::translate("Scene", shape->numbers))
             .arg(count);
     QList<qreal> numbers;
     for (const QString &word : words.mid(1)) {
         bool ok = false;
         const qreal number = word.toDouble(&ok);
         if (!ok || !std::isfinite(number))
-            return QStringLiteral("%1 is not a number").arg(Scene::quoted(word));
+            return QCoreApplication::translate("Scene", "%1 is not a number")
+                .arg(Scene::quoted(word));
         if (numbers.size() < shape->lengths && std::abs(number) > Scene::MaxExtent)
-            return QStringLiteral("%1 is beyond 1 km (%2 mm)")
+            return QCoreApplication::translate("Scene", "%1 is beyond 1 km (%2 mm)")
                 .arg(Scene::quoted(word))
                 .arg(Scene::MaxExtent, 0, 'f', 0);
         numbers.append(number);
@@ -211,7 +214,8 @@ QString addLine(Scene &scene, const QString &line)
 
 QString tooLarge(const QString &fileName)
 {
-    return QStringLiteral("%1: larger than the %2 bytes (1 MiB) a scene may have")
+    return QCoreApplication::translate("Scene",
+                                       "%1: larger than the %2 bytes (1 MiB) a scene may have")
         .arg(fileName)
         .arg(Scene::MaxFileSize);
 }
@@ -228,7 +232,7 @@ std::optional<QByteArray> readSceneFile(const QString &fileName, QString *error)
         break;
     case FileAccess::Refusal::Directory:
     case FileAccess::Refusal::NotRegularFile:
-        *error = QStringLiteral("%1: not a regular file").arg(fileName);
+        *error = QCoreApplication::translate("Scene", "%1: not a regular file").arg(fileName);
         break;
     case FileAccess::Refusal::TooLarge:
         *error = tooLarge(fileName);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "boardemulator.h"
 #include "boardlink.h"
+#include "linkmessages.h"
 #include "portlock.h"
 #include "protocol.h"
 
@@ -104,11 +105,11 @@ void TestBoardLink::exchanges()
     board.setFirmwareVersion(2, 7);
     board.setRangeModel([](int angle) { return std::make_pair(angle * 10, 20000); });
     BoardLink link;
-    QSignalSpy messages(&link, &BoardLink::message);
+    QSignalSpy unsent(&link, &BoardLink::requestNotSent);
 
     const BoardLink::OpenResult opened = link.open(board.portName());
     QVERIFY(opened.opened);
-    QVERIFY(opened.explanation().isEmpty());
+    QVERIFY(LinkMessages::openFailure(opened).isEmpty());
     QCOMPARE(link.initialise(), QVersionNumber(2, 7));
     QVERIFY(link.moveServo(45));
     QCOMPARE(board.servoAngle(), 45);
@@ -118,13 +119,13 @@ void TestBoardLink::exchanges()
     board.setFault(BoardEmulator::Fault::Retry);
     QVERIFY(!link.moveServo(50));
     QCOMPARE(link.initialise(), QVersionNumber());
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(unsent.count(), 0);
 
     link.close();
     QVERIFY(!link.isOpen());
     QVERIFY(!link.moveServo(60));
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("nie wyslano danych"));
+    QCOMPARE(unsent.count(), 1);
+    QCOMPARE(LinkMessages::reason(link.failure()), QStringLiteral("Powod: port nie jest otwarty"));
 }
 
 void TestBoardLink::bootWait_data()
@@ -200,7 +201,7 @@ void TestBoardLink::bootWait()
         QVERIFY(initRequests(board) > 1);
     else
         QCOMPARE(initRequests(board), requestsHeard);
-    QCOMPARE(link.failureReason(), reason);
+    QCOMPARE(LinkMessages::reason(link.failure()), reason);
 }
 
 void TestBoardLink::cancelEndsBootWait()
@@ -301,7 +302,7 @@ void TestBoardLink::failureReasons()
     QVERIFY(!link.initialise().isNull());
     board.setFault(Fault::Silent);
     QVERIFY(!link.moveServo(10));
-    QVERIFY(!link.failureReason().isEmpty());
+    QVERIFY(!LinkMessages::reason(link.failure()).isEmpty());
 
     board.setFault(fault);
     if (command < 0)
@@ -310,7 +311,7 @@ void TestBoardLink::failureReasons()
         link.measure();
     else
         link.moveServo(20);
-    QCOMPARE(link.failureReason(), reason);
+    QCOMPARE(LinkMessages::reason(link.failure()), reason);
 }
 
 // A reply that comes after the window is found when the next request clears
@@ -327,11 +328,12 @@ void TestBoardLink::lateReplyNamedByNextExchange()
     board.setFault(late);
 
     QVERIFY(link.initialise().isNull());
-    QCOMPARE(link.failureReason(), QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu"));
+    QCOMPARE(LinkMessages::reason(link.failure()),
+             QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu"));
     QVERIFY(board.waitForReplies(1, 3000));
     QVERIFY(heldBySystem(link, protocol::ReplySize));
     QVERIFY(!link.moveServo(30));
-    QCOMPARE(link.failureReason(),
+    QCOMPARE(LinkMessages::reason(link.failure()),
              QStringLiteral("Powod: odpowiedz przyszla po czasie (po 600 ms); bajty czekaly "
                             "dopiero przy nastepnym zapytaniu (7)"));
 }
@@ -453,7 +455,7 @@ void TestBoardLink::traceWriteFailureIsTold()
     BoardEmulator board;
     QVERIFY(board.start());
     BoardLink link;
-    QSignalSpy messages(&link, &BoardLink::message);
+    QSignalSpy messages(&link, &BoardLink::traceFailed);
     QString error;
     QVERIFY(link.traceTo(dir.filePath("trace.txt"), &error));
     QVERIFY(!link.traceTo(dir.filePath("no/such/folder"), &error));
@@ -473,8 +475,7 @@ void TestBoardLink::traceWriteFailureIsTold()
 
     QVERIFY(greeted);
     QTRY_COMPARE(messages.count(), 1);
-    QVERIFY2(messages.at(0).at(0).toString().startsWith("Nie mozna zapisac sladu " +
-                                                        dir.filePath("trace.txt") + ": "),
+    QVERIFY2(messages.at(0).at(0).toString().startsWith(dir.filePath("trace.txt") + ": "),
              qPrintable(messages.at(0).at(0).toString()));
     link.measure();
     QTest::qWait(50);
@@ -492,7 +493,8 @@ void TestBoardLink::openFailureSaysWhy()
     const BoardLink::OpenResult result = link.open(device);
     QVERIFY(!result.opened);
     QVERIFY(!link.isOpen());
-    QCOMPARE(result.explanation(), QStringList("Powod: " + device + ": No such file or directory"));
+    QCOMPARE(LinkMessages::openFailure(result),
+             QStringList("Powod: " + device + ": No such file or directory"));
 }
 
 void TestBoardLink::busyPort_data()
@@ -526,7 +528,7 @@ void TestBoardLink::busyPort()
     const BoardLink::OpenResult result = other.open(name);
     QVERIFY(!result.opened);
     const QString shown = second == "bare" ? device : name;
-    QCOMPARE(result.explanation(),
+    QCOMPARE(LinkMessages::openFailure(result),
              QStringList(QStringLiteral("Powod: %1 jest uzywane przez inny program (PID %2)")
                              .arg(shown)
                              .arg(QCoreApplication::applicationPid())));

@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "linkrig.h"
+#include "protocol.h"
+#include "recorder.h"
+#include "shotcontroller.h"
 #include "translations.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 
 // The window as a user whose locale is English sees it.
@@ -22,10 +33,21 @@ private slots:
     void cleanup();
     void textsFit_data();
     void textsFit();
+    void boards_data();
+    void boards();
+    void troubles();
 
 private:
+    // Every text the window shows now: widgets, tooltips, menus, actions.
+    QStringList shownTexts() const;
+    // Each of texts that still holds a word only the Polish texts have.
+    QStringList untranslated(const QStringList &texts) const;
+
     std::vector<std::unique_ptr<QTranslator>> translators;
+    QSet<QString> polishWords;
+    QStringList seen; // the log's and the status bar's lines, as they came
     std::unique_ptr<BoardEmulator> board;
+    std::unique_ptr<QTemporaryDir> recordings;
     std::unique_ptr<MainWindowImpl> window;
 };
 
@@ -58,6 +80,15 @@ int room(QWidget *widget)
     return widget->width() - 2 * widget->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
 }
 
+QStringList words(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("\\p{L}{3,}"));
+    QStringList found;
+    for (const QRegularExpressionMatch &match : word.globalMatch(text))
+        found << match.captured();
+    return found;
+}
+
 QStringList textsOf(QWidget *widget)
 {
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
@@ -84,13 +115,35 @@ void TestEnglish::initTestCase()
     QVERIFY(!translators.empty());
     for (const auto &translator : translators)
         QCoreApplication::installTranslator(translator.get());
+
+    // The words of the Polish texts that no English one uses ("Seria", not "Port").
+    QFile file(QStringLiteral(TRANSLATION));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString ts = QString::fromUtf8(file.readAll());
+    static const QRegularExpression element(
+        QStringLiteral("<(source|translation)>([^<]*)</(?:source|translation)>"));
+    QSet<QString> english;
+    for (const QRegularExpressionMatch &match : element.globalMatch(ts)) {
+        for (const QString &found : words(match.captured(2)))
+            (match.captured(1) == "source" ? polishWords : english).insert(found);
+    }
+    polishWords.subtract(english);
+    QVERIFY(polishWords.contains("Seria") && polishWords.contains("Powod"));
 }
 
 void TestEnglish::init()
 {
     board = std::make_unique<BoardEmulator>();
     QVERIFY(board->start());
+    recordings = std::make_unique<QTemporaryDir>();
+    QVERIFY(recordings->isValid());
     window = std::make_unique<MainWindowImpl>();
+    window->setRecordingFolder(recordings->path());
+    seen.clear();
+    connect(window->textEdit, &QTextEdit::textChanged, this,
+            [this] { seen << rig::logLines(*window).last(); });
+    connect(window->statusbar, &QStatusBar::messageChanged, this,
+            [this](const QString &text) { seen << text; });
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -98,6 +151,7 @@ void TestEnglish::init()
 void TestEnglish::cleanup()
 {
     window.reset();
+    recordings.reset();
     board.reset();
 }
 
@@ -137,6 +191,174 @@ void TestEnglish::textsFit()
                                                            .arg(room(widget))));
         }
     }
+}
+
+QStringList TestEnglish::shownTexts() const
+{
+    QStringList texts = {window->windowTitle()};
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        texts << textsOf(widget) << widget->toolTip() << widget->windowTitle();
+        if (auto *list = qobject_cast<QComboBox *>(widget)) {
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->itemData(i, Qt::ToolTipRole).toString();
+        }
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            texts << menu->title();
+    }
+    for (QAction *action : window->findChildren<QAction *>())
+        texts << action->text() << action->toolTip() << action->statusTip() << action->iconText();
+    return texts;
+}
+
+QStringList TestEnglish::untranslated(const QStringList &texts) const
+{
+    QStringList left;
+    for (const QString &text : texts) {
+        for (const QString &found : words(text)) {
+            if (polishWords.contains(found)) {
+                left << QStringLiteral("\"%1\" (%2)").arg(text, found);
+                break;
+            }
+        }
+    }
+    return left;
+}
+
+void TestEnglish::boards_data()
+{
+    using Fault = BoardEmulator::Fault;
+    QTest::addColumn<BoardEmulator::FaultSpec>("fault");
+
+    const auto spec = [](Fault kind, int command = 0) {
+        BoardEmulator::FaultSpec fault;
+        fault.kind = kind;
+        fault.command = command;
+        return fault;
+    };
+    QTest::newRow("a good board") << spec(Fault::None);
+    QTest::newRow("silent") << spec(Fault::Silent);
+    QTest::newRow("silent after the greeting") << [&] {
+        BoardEmulator::FaultSpec fault = spec(Fault::Silent);
+        fault.after = 1;
+        return fault;
+    }();
+    QTest::newRow("asks again") << spec(Fault::Retry);
+    QTest::newRow("bad checksums") << spec(Fault::BadChecksum);
+    QTest::newRow("split replies") << spec(Fault::Split);
+    QTest::newRow("late replies") << spec(Fault::Late);
+    QTest::newRow("garbage first") << spec(Fault::Garbage);
+    QTest::newRow("another status") << [&] {
+        BoardEmulator::FaultSpec fault = spec(Fault::Fixed, CMD_SERVO);
+        fault.frame = protocol::reply(0x1A, 0, 0, 0, 0);
+        return fault;
+    }();
+    QTest::newRow("short replies") << [&] {
+        BoardEmulator::FaultSpec fault = spec(Fault::Fixed, CMD_MEASURE);
+        fault.frame = QByteArray("\x55\x1B\x00", 3);
+        return fault;
+    }();
+    QTest::newRow("drops replies") << spec(Fault::Drop);
+    QTest::newRow("flips bits") << spec(Fault::FlipBit);
+    QTest::newRow("no measurement checksum") << spec(Fault::NoChecksum);
+    QTest::newRow("servo not acknowledged") << spec(Fault::Silent, CMD_SERVO);
+    // The one whose sweep ends by itself, after 5 shots without a reply.
+    QTest::newRow("measurements unanswered") << spec(Fault::Silent, CMD_MEASURE);
+}
+
+// What the existing boards make the window say: the open, a shot, a sweep
+// (its progress too), a lost device or a closed port, and the recording
+// replayed. Not one Polish word is left.
+void TestEnglish::boards()
+{
+    QFETCH(BoardEmulator::FaultSpec, fault);
+
+    board->setFault(fault);
+    window->shotController()->setBootWait(0);
+    rig::choose(*window, *board);
+    QTRY_VERIFY(seen.contains("Port open"));
+    // A board that does not greet says no more to a shot than
+    // "measurements unanswered" does.
+    const bool greeted = !seen.contains("Connect the device");
+    if (greeted)
+        window->pomiar_jeden->click();
+    window->ograniczenie_serwa->setChecked(true);
+    window->obszar->setValue(40);
+    QStringList progress;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QLabel *label : window->statusbar->findChildren<QLabel *>())
+            progress << label->text();
+    });
+    watch.start(5);
+    QSignalSpy shots(window->shotController(), &ShotController::shotTaken);
+    if (greeted)
+        window->pomiar_seria->click();
+    // A few shots show the progress; the rest would only repeat it.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->shotController()->isSeriesRunning() || shots.count() >= 4,
+                             20000);
+    window->actionStop->trigger();
+    watch.stop();
+    if (fault.kind == BoardEmulator::Fault::None) {
+        board->vanish();
+        QTRY_VERIFY(seen.contains("Device disconnected"));
+    } else {
+        window->actionDisconnect->trigger();
+    }
+    QVERIFY(seen.size() > 3);
+    QVERIFY2(!greeted || progress.join(' ').contains("Sweep: "), qPrintable(progress.join('|')));
+    if (greeted) {
+        QVERIFY(window->openRecording(window->recorder()->lastFile()));
+        window->findChild<QToolButton *>("replayPlay")->click();
+        progress << window->findChild<QLabel *>("replayPosition")->text();
+    }
+
+    const QStringList left = untranslated(seen + progress + shownTexts());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+}
+
+// The window's troubles that are not the board's: a device that is not
+// there or is busy, a recording that is not one, files that cannot be
+// written, and the dialogs asked for meanwhile.
+void TestEnglish::troubles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList dialogs;
+    const auto dialog = [&](const QString &name) {
+        return [&dialogs, name](QWidget *, const QString &caption, const QString &,
+                                const QString &filter) {
+            dialogs << caption << filter;
+            return name;
+        };
+    };
+    window->setRecordingFolder(dir.filePath("recordings"));
+    window->setSaveFileDialog(dialog(dir.filePath("no/such/folder/view.png")));
+    window->actionZapisz_jako->trigger();
+    window->actionZapiszNagranie->trigger();
+
+    window->choosePort(dir.filePath("ttyNone"));
+    BoardLink holder;
+    QVERIFY(holder.open(board->portName()).opened);
+    rig::choose(*window, *board);
+    holder.close();
+    window->actionConnect->trigger();
+    QTRY_VERIFY(seen.contains("Port open"));
+    window->pomiar_jeden->click();
+    window->actionZapisz_jako->trigger();
+    window->actionZapiszNagranie->trigger();
+
+    QFile junk(dir.filePath("junk.csv"));
+    QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("no recording\n") > 0);
+    junk.close();
+    window->setOpenFileDialog(dialog(junk.fileName()));
+    window->actionOtworzNagranie->trigger();
+    window->setUrlOpener([](const QUrl &) { return false; });
+    window->actionFolderNagran->trigger();
+
+    QVERIFY(seen.size() > 8);
+    QVERIFY(dialogs.size() >= 4);
+    const QStringList left = untranslated(seen + dialogs + shownTexts());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
 }
 
 QTEST_MAIN(TestEnglish)

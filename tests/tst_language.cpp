@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "boardemulator.h"
+#include "boardlink.h"
+
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The language a program speaks, chosen by the locale of the shell that starts it.
@@ -10,6 +14,8 @@ class TestLanguage : public QObject
 private slots:
     void choice_data();
     void choice();
+    void sonarscan_data();
+    void sonarscan();
 };
 
 namespace {
@@ -156,6 +162,72 @@ void TestLanguage::choice()
                  qPrintable(help));
         break;
     }
+}
+
+enum class Trouble { SilentBoard, BusyPort, BadOption };
+Q_DECLARE_METATYPE(Trouble)
+
+void TestLanguage::sonarscan_data()
+{
+    QTest::addColumn<Trouble>("trouble");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("expected"); // "@" the device
+
+    QTest::newRow("silent board, C")
+        << Trouble::SilentBoard << "C"
+        << "sonarscan: @: brak odpowiedzi na inicjacje; Podlacz urzadzenie\n"
+           "sonarscan: Powod: plytka nie wyslala ani jednego bajtu\n";
+    QTest::newRow("silent board, en_US")
+        << Trouble::SilentBoard << "en_US.UTF-8"
+        << "sonarscan: @: no answer to the handshake; connect the device\n"
+           "sonarscan: Reason: the board sent not a single byte\n";
+    QTest::newRow("busy port, C")
+        << Trouble::BusyPort << "C"
+        << "sonarscan: Nie mozna otworzyc portu @\n"
+           "sonarscan: Powod: @ jest uzywane przez inny program (PID %1)\n";
+    QTest::newRow("busy port, en_US")
+        << Trouble::BusyPort << "en_US.UTF-8"
+        << "sonarscan: Cannot open the port @\n"
+           "sonarscan: Reason: @ is in use by another program (PID %1)\n";
+    QTest::newRow("bad option, C") << Trouble::BadOption << "C"
+                                   << "sonarscan: --width przyjmuje liczbe od 40 do 180, nie \"7\" "
+                                      "(zobacz sonarscan --help)\n";
+    QTest::newRow("bad option, en_US")
+        << Trouble::BadOption << "en_US.UTF-8"
+        << "sonarscan: --width takes a number from 40 to 180, not \"7\" (see sonarscan --help)\n";
+    QTest::newRow("unknown option, C")
+        << Trouble::BadOption << "C"
+        << "sonarscan: Unknown option 'bogus'. (zobacz sonarscan --help)\n";
+    QTest::newRow("unknown option, en_US")
+        << Trouble::BadOption << "en_US.UTF-8"
+        << "sonarscan: Unknown option 'bogus'. (see sonarscan --help)\n";
+}
+
+// The scanner's troubles, word for word: in C as they have always been, in
+// English with not one Polish word.
+void TestLanguage::sonarscan()
+{
+    QFETCH(Trouble, trouble);
+    QFETCH(QString, lang);
+    QFETCH(QString, expected);
+
+    BoardEmulator board;
+    QVERIFY(board.start());
+    BoardLink holder;
+    QStringList arguments = {"--port", board.portName(), "--shots", "1", "--boot-wait", "0"};
+    if (trouble == Trouble::SilentBoard)
+        board.setFault(BoardEmulator::Fault::Silent);
+    if (trouble == Trouble::BusyPort)
+        QVERIFY(holder.open(board.portName()).opened);
+    if (trouble == Trouble::BadOption)
+        arguments << (expected.contains("bogus") ? "--bogus" : "--width") << "7";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    arguments << "--csv" << dir.filePath("scan.csv");
+
+    const QString shown = run(QStringLiteral(SONARSCAN), arguments, "", lang, "");
+    QCOMPARE(shown,
+             expected.replace("@", board.portName()).arg(QCoreApplication::applicationPid()));
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shotcontroller.h"
 
+#include "linkmessages.h"
+
 #include "protocol.h"
 #include "recorder.h"
 #include "wiretrace.h"
@@ -41,7 +43,10 @@ ShotController::ShotController(QObject *parent)
     shotRecorder->setEnabled(false);
     setInterval(DefaultIntervalMs);
     connect(&timer, &QTimer::timeout, this, &ShotController::tick);
-    connect(boardLink, &BoardLink::message, this, &ShotController::message);
+    connect(boardLink, &BoardLink::requestNotSent, this,
+            [this] { emit message(LinkMessages::requestNotSent()); });
+    connect(boardLink, &BoardLink::traceFailed, this,
+            [this](const QString &reason) { emit message(LinkMessages::traceFailed(reason)); });
     connect(boardLink, &BoardLink::deviceLost, this, &ShotController::handleDeviceLost);
     connect(boardLink, &BoardLink::traceFailed, this, &ShotController::traceFailed);
 }
@@ -123,7 +128,7 @@ void ShotController::traceTo(std::unique_ptr<WireTrace> opened)
 
 QString ShotController::failureReason() const
 {
-    return boardLink->failureReason();
+    return LinkMessages::reason(boardLink->failure());
 }
 
 const QByteArray &ShotController::lastRequest() const
@@ -274,7 +279,7 @@ void ShotController::deliver(const Shot &shot)
     if (checkingFromThisShot)
         emit measurementCheckingStarted();
     if (!shot.answered)
-        emit statusMessage(QStringLiteral("Brak odpowiedzi na pomiar"));
+        emit statusMessage(tr("Brak odpowiedzi na pomiar"));
 }
 
 // --- A series ------------------------------------------------------------------
@@ -321,7 +326,7 @@ void ShotController::seriesShot()
     silentShots = shot.answered ? 0 : silentShots + 1;
     emit seriesProgress(step);
     if (silentShots >= SilentShotsToStop) {
-        const QString reason = QStringLiteral("Seria przerwana: plytka nie odpowiada");
+        const QString reason = tr("Seria przerwana: plytka nie odpowiada");
         emit message(reason);
         emit statusMessage(reason);
         endSeries(SeriesEnd::BoardSilent);

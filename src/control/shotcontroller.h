@@ -94,6 +94,7 @@ public:
     bool handshakeCancelled() const;
     bool traceTo(const QString &fileName, QString *error);
     void traceTo(std::unique_ptr<WireTrace> opened);
+    // Why the last exchange failed, as a line for the user ("Powod: ..."); empty when it succeeded.
     QString failureReason() const;
     const QByteArray &lastRequest() const;
     // One request and the raw reply to it, outside any shot and its rules.

@@ -33,8 +33,7 @@ std::vector<std::unique_ptr<QTranslator>> Translations::forLanguage(QLocale::Lan
         if (translator->load(QLocale(in), name, QStringLiteral("_"), folder))
             loaded.push_back(std::move(translator));
     };
-    if (language != QLocale::Polish)
-        load(QStringLiteral("sonarpanel"), QStringLiteral(":/i18n"), QLocale::English);
+    load(QStringLiteral("sonarpanel"), QStringLiteral(":/i18n"), language);
     const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     load(QStringLiteral("qtbase"), qtFolder, language);
     load(QStringLiteral("qtserialport"), qtFolder, language);

@@ -12,7 +12,8 @@ class QTranslator;
 
 // The texts of the link's callers (the shot controller, the words for what the
 // link reports) and of the programs built on them are written in Polish; an
-// English translation is built into the library. The library installs no
+// English translation is built into the library, and a Polish one of the few
+// texts written in English (an emulated board's scene errors). The library installs no
 // translator: a program loads the translators for the user's language and
 // installs them once, after its application object exists and before it makes
 // its first text (a form's retranslateUi runs once):
@@ -34,8 +35,7 @@ QLocale::Language languageOf(const QLocale &locale);
 
 // The translators for language: this project's texts and Qt's own (its
 // dialogs, the command line's help, the serial port's errors), those from
-// QLibraryInfo::TranslationsPath. None for C; for Polish only Qt's, and those
-// only where the system has them.
+// QLibraryInfo::TranslationsPath, where the system has them. None for C.
 std::vector<std::unique_ptr<QTranslator>> forLanguage(QLocale::Language language);
 // Those for the user's language.
 std::vector<std::unique_ptr<QTranslator>> load();

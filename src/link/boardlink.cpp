@@ -50,24 +50,6 @@ bool inGroup(gid_t group)
 
 } // namespace
 
-QStringList BoardLink::OpenResult::explanation() const
-{
-    if (opened)
-        return {};
-    if (busy && holderPid > 0)
-        return {QStringLiteral("Powod: %1 jest uzywane przez inny program (PID %2)")
-                    .arg(device)
-                    .arg(holderPid)};
-    if (busy)
-        return {QStringLiteral("Powod: %1 jest uzywane przez inny program").arg(device)};
-    QStringList lines = {QStringLiteral("Powod: %1: %2").arg(device, reason)};
-    if (!permissionGroup.isEmpty())
-        lines << QStringLiteral("Dodaj uzytkownika do grupy %1 (sudo usermod -aG %1 $USER) "
-                                "i zaloguj sie ponownie")
-                     .arg(permissionGroup);
-    return lines;
-}
-
 BoardLink::BoardLink(QObject *parent)
     : QObject(parent), serial(new SerialTransport(this)), port(serial)
 {
@@ -92,12 +74,7 @@ void BoardLink::traceTo(std::unique_ptr<WireTrace> opened)
     // Queued: the failure is told from the event loop, never inside the write.
     opened->setFailureHandler([this](const QString &reason) {
         QMetaObject::invokeMethod(
-            this,
-            [this, reason] {
-                emit message(QStringLiteral("Nie mozna zapisac sladu %1").arg(reason));
-                emit traceFailed();
-            },
-            Qt::QueuedConnection);
+            this, [this, reason] { emit traceFailed(reason); }, Qt::QueuedConnection);
     });
     trace = std::move(opened);
 }
@@ -172,7 +149,7 @@ BoardLink::OpenResult BoardLink::open()
         answersLate = false;
         late = 0;
         unaskedBytes = 0;
-        reason.clear();
+        lastFailure = Failure{};
     }
     return result;
 }
@@ -340,7 +317,7 @@ void BoardLink::send(unsigned char command, unsigned char argument)
     txFrame = protocol::request(command, argument);
     lastAttempt = Attempt{};
     if (!port->isOpen()) {
-        emit message(QStringLiteral("nie wyslano danych"));
+        emit requestNotSent();
         return;
     }
     awaitingReply = true;
@@ -360,7 +337,7 @@ void BoardLink::send(unsigned char command, unsigned char argument)
     if (trace)
         trace->wrote(txFrame, protocol::describeRequest(txFrame));
     if (!port->write(txFrame))
-        emit message(QStringLiteral("nie wyslano danych"));
+        emit requestNotSent();
 }
 
 QByteArray BoardLink::receive()
@@ -440,7 +417,7 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
     lastAttempt.checksumOk = reply.size() == protocol::ReplySize && protocol::checksumOk(reply);
     lastAttempt.status = protocol::status(reply);
     lastAttempt.portClosed = !port->isOpen();
-    reason = describe({lastAttempt}, 0);
+    lastFailure = judge({lastAttempt}, 0);
     return reply;
 }
 
@@ -629,7 +606,7 @@ bool BoardLink::exchange(unsigned char command, unsigned char argument, unsigned
         status = protocol::status(*reply);
     } while ((!checksumOk || status == ST_RETRY) && requestsLeft > 0 && !reply->isEmpty());
     const bool succeeded = status == successStatus && checksumOk && requestsLeft > 0;
-    reason = succeeded ? QString() : describe(attempts, successStatus);
+    lastFailure = succeeded ? Failure{} : judge(attempts, successStatus);
     return succeeded;
 }
 
@@ -668,17 +645,15 @@ QVersionNumber BoardLink::initialise()
     if (answered)
         return QVersionNumber(protocol::versionMajor(reply), protocol::versionMinor(reply));
     if (cancelled)
-        reason = QStringLiteral("Powod: przerwano");
+        lastFailure = Failure{Failure::Kind::Cancelled};
     else if (greetings > 1 && !heard)
-        reason = QStringLiteral("Powod: plytka nie wyslala ani jednego bajtu w ciagu %1 ms od "
-                                "otwarcia portu")
-                     .arg(bootWaitMs);
+        lastFailure = Failure{Failure::Kind::SilentSinceOpen, bootWaitMs};
     return {};
 }
 
 // What the attempts of a failed exchange saw; a success status of 0 is a
 // measurement's, which only a short reply or ST_RETRY fails.
-QString BoardLink::describe(const QList<Attempt> &attempts, unsigned char successStatus)
+BoardLink::Failure BoardLink::judge(const QList<Attempt> &attempts, unsigned char successStatus)
 {
     const auto every = [&](auto test) {
         return std::all_of(attempts.begin(), attempts.end(), test);
@@ -688,48 +663,32 @@ QString BoardLink::describe(const QList<Attempt> &attempts, unsigned char succes
         return a.size == protocol::ReplySize && !a.checksumOk;
     };
     const Attempt &last = attempts.last();
-    const QString line = QStringLiteral("Powod: ");
-    const auto hex = [](unsigned char byte) {
-        return QStringLiteral("0x%1")
-            .arg(byte, 2, 16, QLatin1Char('0'))
-            .toUpper()
-            .replace(1, 1, 'x');
-    };
+    const int tries = int(attempts.size());
+    using Kind = Failure::Kind;
     if (last.size == 0 && last.portClosed)
-        return line + QStringLiteral("port nie jest otwarty");
+        return {Kind::PortClosed};
     if (last.size == 0 && last.otherStatus >= 0 && successStatus != 0)
-        return line +
-               QStringLiteral("nieoczekiwany status %1 zamiast %2")
-                   .arg(hex(static_cast<unsigned char>(last.otherStatus)), hex(successStatus));
+        return {Kind::UnexpectedStatus, 0, 0, 0, 0, static_cast<unsigned char>(last.otherStatus),
+                successStatus};
     if (last.size == 0 && last.lateBytes > 0)
-        return line + QStringLiteral("odpowiedz przyszla po czasie (po %1 ms); bajty czekaly "
-                                     "dopiero przy nastepnym zapytaniu (%2)")
-                          .arg(ReplyWindowMs)
-                          .arg(last.lateBytes);
+        return {Kind::LateReply, ReplyWindowMs, last.lateBytes};
     if (last.size == 0)
-        return line + QStringLiteral("plytka nie wyslala ani jednego bajtu");
+        return {Kind::NoBytes};
     if (last.size < protocol::ReplySize)
-        return line + QStringLiteral("odebrano %1 z 7 bajtow odpowiedzi").arg(last.size);
-    if (attempts.size() > 1 && every(corrupt))
-        return line +
-               QStringLiteral("zla suma kontrolna przy kazdej z %1 prob").arg(attempts.size());
-    if (attempts.size() > 1 && every(retry))
-        return line + QStringLiteral("plytka prosila o powtorzenie (ST_RETRY) przy kazdej z %1 "
-                                     "prob")
-                          .arg(attempts.size());
+        return {Kind::ShortReply, 0, last.size};
+    if (tries > 1 && every(corrupt))
+        return {Kind::BadChecksumEach, 0, 0, tries};
+    if (tries > 1 && every(retry))
+        return {Kind::RetryEach, 0, 0, tries};
     if (retry(last))
-        return line + QStringLiteral("plytka prosila o powtorzenie (ST_RETRY)");
+        return {Kind::Retry};
     if (successStatus == 0)
-        return QString();
+        return {};
     if (corrupt(last))
-        return line + QStringLiteral("zla suma kontrolna");
+        return {Kind::BadChecksum};
     if (last.status != successStatus)
-        return line + QStringLiteral("nieoczekiwany status %1 zamiast %2")
-                          .arg(hex(last.status), hex(successStatus));
-    return line + QStringLiteral("poprawna odpowiedz dopiero na %1. zapytanie (liczy sie najwyzej "
-                                 "%2.)")
-                      .arg(attempts.size())
-                      .arg(MaxRequests - 1);
+        return {Kind::UnexpectedStatus, 0, 0, 0, 0, last.status, successStatus};
+    return {Kind::AnsweredTooLate, 0, 0, tries, MaxRequests - 1};
 }
 
 bool BoardLink::moveServo(unsigned char angle)

@@ -20,8 +20,8 @@ class WireTrace;
 // The serial line to a sonar controller board and the exchanges spoken over
 // it. The line is a serial device, or a network address (tcp://HOST:PORT,
 // rfc2217://HOST:PORT) where a bridge carries it; the exchanges are the same. Every exchange is
-// synchronous: it returns when the reply is in or the read attempts are spent. Messages for the
-// user leave through message(); the link knows nothing of how they are shown.
+// synchronous: it returns when the reply is in or the read attempts are spent. What went wrong
+// is reported as values and signals; the link words nothing of it for the user.
 class BoardLink : public QObject
 {
     Q_OBJECT
@@ -35,9 +35,34 @@ public:
         QString permissionGroup; // the device's group to join when access was refused
         bool busy = false;       // another program has the device open
         qint64 holderPid = 0;    // that program, when its lock file names it
+    };
 
-        // Lines telling the user why, and what to do about a refused access.
-        QStringList explanation() const;
+    // What the last exchange saw when it failed, in numbers: the caller puts
+    // it into words for its user.
+    struct Failure
+    {
+        enum class Kind {
+            None,             // it succeeded
+            Cancelled,        // the cancel check ended the handshake
+            SilentSinceOpen,  // not one byte from the board within the boot wait, `ms`
+            PortClosed,       // the port is not open
+            LateReply,        // nothing within `ms`; `bytes` were waiting at the next request
+            NoBytes,          // not one byte
+            ShortReply,       // `bytes` of the reply's 7
+            BadChecksumEach,  // a wrong checksum on each of `attempts` requests
+            RetryEach,        // ST_RETRY on each of `attempts` requests
+            Retry,            // ST_RETRY
+            BadChecksum,      // a wrong checksum
+            UnexpectedStatus, // `status` instead of `expected`
+            AnsweredTooLate,  // a good reply only to request `attempts`, of which `counted` count
+        };
+        Kind kind = Kind::None;
+        int ms = 0;
+        qint64 bytes = 0;
+        int attempts = 0;
+        int counted = 0;
+        unsigned char status = 0;
+        unsigned char expected = 0;
     };
 
     explicit BoardLink(QObject *parent = nullptr);
@@ -99,10 +124,10 @@ public:
     // The same into a trace opened already.
     void traceTo(std::unique_ptr<WireTrace> opened);
 
-    // Why the last exchange failed, as a line for the user ("Powod: ...");
-    // empty when it succeeded. A measurement fails when it brings fewer than
-    // seven bytes or the board asks for it again.
-    QString failureReason() const { return reason; }
+    // Why the last exchange failed; of kind None when it succeeded. A
+    // measurement fails when it brings fewer than seven bytes or the board
+    // asks for it again.
+    Failure failure() const { return lastFailure; }
     // Whether, in the last exchange, more bytes were already waiting when the
     // seventh byte of the reply was read.
     bool lastReplyHadMoreBytes() const { return moreBytes; }
@@ -118,12 +143,13 @@ public:
     void setWaitHandler(std::function<void()> handler);
 
 signals:
-    void message(const QString &text);
+    // A request could not be written to the device.
+    void requestNotSent();
     // The device went away; the link has closed its side.
     void deviceLost();
-    // A line of the trace could not be written, after the message saying why;
-    // the trace ends there.
-    void traceFailed();
+    // A line of the trace could not be written, for the reason given (the file
+    // and the system's words); the trace ends there.
+    void traceFailed(const QString &reason);
 
 private slots:
     void handleLost();
@@ -172,7 +198,7 @@ private:
     void takeOwedInput();
     void pullHeld();
     void dropInput(const QString &why);
-    static QString describe(const QList<Attempt> &attempts, unsigned char successStatus);
+    static Failure judge(const QList<Attempt> &attempts, unsigned char successStatus);
 
     QString name; // the port name as set
     // The line in use: the serial device, kept for the link's life, or a
@@ -210,7 +236,7 @@ private:
     bool draining = false;
     int requestsSinceOpen = 0;
     int late = 0;
-    QString reason;
+    Failure lastFailure;
     bool moreBytes = false;
     std::function<void()> waitHandler;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "recorder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +32,9 @@ bool makeFolder(const QString &path, QString *reason)
             continue;
         const QFileInfo link(sofar);
         if (code == EEXIST && link.isSymLink() && !link.exists())
-            *reason = QStringLiteral("%1: dowiazanie do %2, ktorego nie ma")
-                          .arg(sofar, link.symLinkTarget());
+            *reason =
+                QCoreApplication::translate("Recorder", "%1: dowiazanie do %2, ktorego nie ma")
+                    .arg(sofar, link.symLinkTarget());
         else
             *reason = QStringLiteral("%1: %2").arg(sofar, code == EEXIST ? qt_error_string(ENOTDIR)
                                                                          : qt_error_string(code));
@@ -133,7 +135,7 @@ void Recorder::record(RecordingRow row)
     if (!writer.writeRow(row))
         giveUp(QStringLiteral("%1: %2").arg(fileName, writer.errorString()));
     else if (fileRemoved())
-        giveUp(QStringLiteral("%1: plik usuniety").arg(fileName));
+        giveUp(QCoreApplication::translate("Recorder", "%1: plik usuniety").arg(fileName));
 }
 
 // Rows written to a file whose name is gone (its folder deleted, say) still

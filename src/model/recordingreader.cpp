@@ -3,6 +3,7 @@
 
 #include "fileaccess.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -54,7 +55,8 @@ QByteArrayView plainLine(QByteArrayView line, qint64 number)
 
 QString notNumber(int column, QByteArrayView field)
 {
-    return QStringLiteral("pole %1 nie jest liczba: \"%2\"").arg(columnName(column), shown(field));
+    return QCoreApplication::translate("RecordingReader", "pole %1 nie jest liczba: \"%2\"")
+        .arg(columnName(column), shown(field));
 }
 
 bool toInteger(QByteArrayView field, qint64 *value, bool *overflow)
@@ -75,12 +77,12 @@ bool toDecimal(QByteArrayView field, double *value)
 // RecordingReader::MaxFileSize in words, for every place that enforces it.
 QString tooLarge()
 {
-    return QStringLiteral("plik wiekszy niz 1 GiB");
+    return QCoreApplication::translate("RecordingReader", "plik wiekszy niz 1 GiB");
 }
 
 QString unreadable(const QString &why)
 {
-    return QStringLiteral("nie mozna odczytac pliku (%1)").arg(why);
+    return QCoreApplication::translate("RecordingReader", "nie mozna odczytac pliku (%1)").arg(why);
 }
 
 bool metadataValue(QByteArrayView line, const char *key, QString *value)
@@ -124,7 +126,7 @@ bool RecordingReader::read(const QString &fileName, const Progress &progress)
         }
         carried.append(piece.sliced(complete));
         if (progress && !progress(done, qMax(size, done))) {
-            fail(0, QStringLiteral("przerwano"));
+            fail(0, QCoreApplication::translate("RecordingReader", "przerwano"));
             stopped = ended = true;
             return false;
         }
@@ -139,7 +141,8 @@ bool RecordingReader::read(const QString &fileName, const Progress &progress)
     case FileAccess::Refusal::Directory:
         return fail(0, unreadable(qt_error_string(EISDIR)));
     case FileAccess::Refusal::NotRegularFile:
-        return fail(0, unreadable(QStringLiteral("to nie jest zwykly plik")));
+        return fail(0, unreadable(QCoreApplication::translate("RecordingReader",
+                                                              "to nie jest zwykly plik")));
     case FileAccess::Refusal::TooLarge:
         break;
     }
@@ -205,7 +208,9 @@ bool RecordingReader::parseLines(QByteArrayView lines)
                 continue;
             }
             if (line != QByteArrayView(RecordingHeader))
-                return fail(lineNumber, QStringLiteral("to nie jest nagranie (zly naglowek)"));
+                return fail(lineNumber,
+                            QCoreApplication::translate("RecordingReader",
+                                                        "to nie jest nagranie (zly naglowek)"));
             header = true;
             continue;
         }
@@ -239,7 +244,8 @@ bool RecordingReader::parseAfterHeader(QByteArrayView line)
     }
     if (line == QByteArrayView(RecordingHeader))
         return fail(heldComment != 0 ? heldComment : lineNumber,
-                    QStringLiteral("drugi naglowek w wierszu %1").arg(lineNumber));
+                    QCoreApplication::translate("RecordingReader", "drugi naglowek w wierszu %1")
+                        .arg(lineNumber));
     if (heldComment != 0)
         return refuseHeld();
     RecordingRow row;
@@ -265,7 +271,9 @@ bool RecordingReader::finishLines(QByteArrayView rest)
     if (!rest.isEmpty()) {
         ++lineNumber;
         if (heldComment != 0 && rest == QByteArrayView(RecordingHeader))
-            return fail(heldComment, QStringLiteral("drugi naglowek w wierszu %1").arg(lineNumber));
+            return fail(heldComment, QCoreApplication::translate("RecordingReader",
+                                                                 "drugi naglowek w wierszu %1")
+                                         .arg(lineNumber));
         if (heldEmpty != 0)
             return refuseHeld();
         cut = header ? lineNumber : 0;
@@ -275,8 +283,9 @@ bool RecordingReader::finishLines(QByteArrayView rest)
     // The header is missing from the line after the last one read, or from
     // the cut line itself.
     if (!header)
-        return fail(rest.isEmpty() ? lineNumber + 1 : lineNumber,
-                    QStringLiteral("to nie jest nagranie (brak naglowka)"));
+        return fail(
+            rest.isEmpty() ? lineNumber + 1 : lineNumber,
+            QCoreApplication::translate("RecordingReader", "to nie jest nagranie (brak naglowka)"));
     return true;
 }
 
@@ -297,14 +306,16 @@ bool RecordingReader::parseRow(QByteArrayView line, qint64 number, RecordingRow 
         at = comma + 1;
     }
     if (count != RecordingColumns)
-        return fail(
-            number,
-            QStringLiteral("zla liczba pol: %1 zamiast %2").arg(count).arg(RecordingColumns));
+        return fail(number,
+                    QCoreApplication::translate("RecordingReader", "zla liczba pol: %1 zamiast %2")
+                        .arg(count)
+                        .arg(RecordingColumns));
 
     qint64 value = 0;
     bool overflow = false;
     if (!toInteger(fields[Time], &value, &overflow))
-        return fail(number, overflow ? QStringLiteral("pole time_ms poza zakresem")
+        return fail(number, overflow ? QCoreApplication::translate("RecordingReader",
+                                                                   "pole time_ms poza zakresem")
                                      : notNumber(Time, fields[Time]));
     row->timeMs = value;
 
@@ -312,12 +323,14 @@ bool RecordingReader::parseRow(QByteArrayView line, qint64 number, RecordingRow 
         return fail(number, notNumber(Angle, fields[Angle]));
     if (overflow || value < 0 || value > 180)
         return fail(number,
-                    QStringLiteral("kat %1 poza zakresem 0..180").arg(shown(fields[Angle])));
+                    QCoreApplication::translate("RecordingReader", "kat %1 poza zakresem 0..180")
+                        .arg(shown(fields[Angle])));
     row->angle = int(value);
 
     const bool leftEmpty = fields[LeftRaw].isEmpty();
     if (leftEmpty != fields[RightRaw].isEmpty())
-        return fail(number, QStringLiteral("tylko jeden zasieg z pary"));
+        return fail(number,
+                    QCoreApplication::translate("RecordingReader", "tylko jeden zasieg z pary"));
     row->measured = !leftEmpty;
     for (const int column : {LeftRaw, RightRaw}) {
         if (leftEmpty)
@@ -325,16 +338,17 @@ bool RecordingReader::parseRow(QByteArrayView line, qint64 number, RecordingRow 
         if (!toInteger(fields[column], &value, &overflow) && !overflow)
             return fail(number, notNumber(column, fields[column]));
         if (overflow || value < 0 || value > 65535)
-            return fail(
-                number,
-                QStringLiteral("zasieg %1 poza zakresem 0..65535").arg(shown(fields[column])));
+            return fail(number, QCoreApplication::translate("RecordingReader",
+                                                            "zasieg %1 poza zakresem 0..65535")
+                                    .arg(shown(fields[column])));
         (column == LeftRaw ? row->left : row->right) = int(value);
     }
 
     for (const int column : {Filter, Plotted}) {
         const QByteArrayView field = fields[column];
         if (field != "0" && field != "1")
-            return fail(number, QStringLiteral("pole %1 nie jest 0 ani 1: \"%2\"")
+            return fail(number, QCoreApplication::translate("RecordingReader",
+                                                            "pole %1 nie jest 0 ani 1: \"%2\"")
                                     .arg(columnName(column), shown(field)));
     }
     row->filter = fields[Filter] == "1";
@@ -362,13 +376,19 @@ bool RecordingReader::parseRow(QByteArrayView line, qint64 number, RecordingRow 
 QString RecordingReader::errorMessage(const QString &name) const
 {
     if (faultLine == 0)
-        return QStringLiteral("Blad w pliku %1: %2").arg(name, fault);
-    return QStringLiteral("Blad w pliku %1, wiersz %2: %3").arg(name).arg(faultLine).arg(fault);
+        return QCoreApplication::translate("RecordingReader", "Blad w pliku %1: %2")
+            .arg(name, fault);
+    return QCoreApplication::translate("RecordingReader", "Blad w pliku %1, wiersz %2: %3")
+        .arg(name)
+        .arg(faultLine)
+        .arg(fault);
 }
 
 QString RecordingReader::cutNote() const
 {
     if (cut == 0)
         return {};
-    return QStringLiteral("Ostatni wiersz %1 urwany (brak konca wiersza), pominiety").arg(cut);
+    return QCoreApplication::translate("RecordingReader",
+                                       "Ostatni wiersz %1 urwany (brak konca wiersza), pominiety")
+        .arg(cut);
 }

@@ -4,6 +4,7 @@
 #include "fileaccess.h"
 #include "protocol.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cmath>
 #include <unistd.h>
@@ -130,6 +131,7 @@ bool RecordingWriter::writeAll(const QByteArray &bytes)
 {
     if (FileAccess::writeFully(fd, bytes, &code))
         return true;
-    error = code != 0 ? qt_error_string(code) : QStringLiteral("nic nie zapisano");
+    error = code != 0 ? qt_error_string(code)
+                      : QCoreApplication::translate("RecordingWriter", "nic nie zapisano");
     return false;
 }

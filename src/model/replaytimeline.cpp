@@ -158,7 +158,7 @@ qint64 ReplayTimeline::waitMs(qint64 gapMs, Speed speed)
 
 QString ReplayTimeline::positionText() const
 {
-    return QStringLiteral("strzal %1 z %2 \u00b7 %3")
+    return tr("strzal %1 z %2 \u00b7 %3")
         .arg(current)
         .arg(count())
         .arg(timeText(current > 0 ? times.at(current - 1) : 0));
@@ -186,11 +186,11 @@ QString ReplayTimeline::pauseName(qint64 gapMs)
 {
     const qint64 seconds = (gapMs + 500) / 1000;
     if (seconds < 60)
-        return QStringLiteral("przerwa %1 s").arg(seconds);
+        return tr("przerwa %1 s").arg(seconds);
     const qint64 minutes = (seconds + 30) / 60;
     if (minutes < 60)
-        return QStringLiteral("przerwa %1 min").arg(minutes);
+        return tr("przerwa %1 min").arg(minutes);
     if (minutes % 60 == 0)
-        return QStringLiteral("przerwa %1 h").arg(minutes / 60);
-    return QStringLiteral("przerwa %1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+        return tr("przerwa %1 h").arg(minutes / 60);
+    return tr("przerwa %1 h %2 min").arg(minutes / 60).arg(minutes % 60);
 }

@@ -4,6 +4,7 @@
 #include "wholefile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFont>
 #include <QPaintEngine>
 #include <QPainter>
@@ -244,7 +245,7 @@ bool writePng(const QImage &image, const QString &fileName, QString *reason)
 bool writePngBytes(const QByteArray &png, const QString &fileName, QString *reason)
 {
     if (png.isEmpty()) {
-        *reason = QStringLiteral("nie mozna zakodowac obrazu");
+        *reason = QCoreApplication::translate("SonarRenderer", "nie mozna zakodowac obrazu");
         return false;
     }
     return writeWholeFile(fileName, png, reason);

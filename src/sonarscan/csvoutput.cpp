@@ -149,7 +149,7 @@ bool CsvOutput::finish()
     if (::close(fd) != 0 || !synced)
         return fail(partName, qt_error_string(synced ? errno : syncError));
     if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(target).constData()))
-        return fail(target, qt_error_string(errno) + QStringLiteral("; wiersze sa w ") + partName);
+        return fail(target, qt_error_string(errno) + tr("; wiersze sa w ") + partName);
     partName.clear();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "recordingwriter.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
 
@@ -15,6 +16,8 @@
 // leaves its rows in the new one. A pipe or a device is written in place.
 class CsvOutput
 {
+    Q_DECLARE_TR_FUNCTIONS(CsvOutput)
+
 public:
     enum class Format { Csv, JsonLines };
 

@@ -7,10 +7,12 @@
 #include "scancontroller.h"
 #include "scanoptions.h"
 #include "signalwatcher.h"
+#include "translations.h"
 #include "version.h"
 
 #include <QGuiApplication>
 #include <QTimer>
+#include <QTranslator>
 
 #include <csignal>
 #include <fcntl.h>
@@ -39,6 +41,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     dropRuntimeFolderWarning();
     QGuiApplication app(argc, argv);
+    // Before the first text: the options' help is made with the parser.
+    const auto translators = Translations::load();
+    for (const auto &translator : translators)
+        QCoreApplication::installTranslator(translator.get());
     QCoreApplication::setApplicationName(QStringLiteral("sonarscan"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONARPANEL_VERSION));
 

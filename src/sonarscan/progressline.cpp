@@ -44,7 +44,7 @@ QString ProgressLine::format(int shotsDone, int totalShots, qint64 elapsedMs)
 {
     const qint64 restMs =
         shotsDone > 0 ? elapsedMs * (totalShots - shotsDone) / shotsDone : qint64(0);
-    return QStringLiteral("sonarscan: %1/%2 strzalow, %3 %, uplynelo %4 s, zostalo %5 s")
+    return tr("sonarscan: %1/%2 strzalow, %3 %, uplynelo %4 s, zostalo %5 s")
         .arg(shotsDone)
         .arg(totalShots)
         .arg(totalShots > 0 ? 100 * shotsDone / totalShots : 100)

@@ -2,6 +2,7 @@
 #ifndef PROGRESSLINE_H
 #define PROGRESSLINE_H
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -10,6 +11,8 @@
 // standard error is a terminal, so that logs and pipes get no carriage returns.
 class ProgressLine
 {
+    Q_DECLARE_TR_FUNCTIONS(ProgressLine)
+
 public:
     ProgressLine(int totalShots, bool wanted);
 

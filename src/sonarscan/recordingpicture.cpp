@@ -43,7 +43,7 @@ RecordingPicture::Status RecordingPicture::run()
     scene.setCalibration(reader.metadata().calibration);
     QList<RecordingRow> rows = reader.rows();
     if (settings.upto > rows.size()) {
-        say(QStringLiteral("--upto %1, a nagranie %2 ma %3 strzalow")
+        say(tr("--upto %1, a nagranie %2 ma %3 strzalow")
                 .arg(settings.upto)
                 .arg(settings.fromFile)
                 .arg(rows.size()));
@@ -99,7 +99,7 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
 {
     const QDir dir(settings.framesDir);
     if (!QDir().mkpath(dir.path())) {
-        say(QStringLiteral("Nie mozna utworzyc katalogu %1").arg(dir.path()));
+        say(tr("Nie mozna utworzyc katalogu %1").arg(dir.path()));
         return false;
     }
     if (!removeEarlierFrames(dir))
@@ -124,7 +124,7 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
                 first + qsizetype(i) + 1, digits, 10, QLatin1Char('0')));
             QString reason;
             if (!writePngBytes(pngs[i], name, &reason)) {
-                say(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(name, reason));
+                say(tr("Nie mozna zapisac pliku %1: %2").arg(name, reason));
                 return false;
             }
         }
@@ -138,6 +138,6 @@ bool RecordingPicture::write(const QString &fileName)
     if (writePng(renderer.image(scene, ViewTransform(), QGuiApplication::font()), fileName,
                  &reason))
         return true;
-    say(QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
+    say(tr("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
     return false;
 }

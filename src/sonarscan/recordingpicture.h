@@ -7,6 +7,7 @@
 #include "sonarrenderer.h"
 #include "sonarscene.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,8 @@ class QDir;
 
 class RecordingPicture
 {
+    Q_DECLARE_TR_FUNCTIONS(RecordingPicture)
+
 public:
     // The exit statuses, as a scan's.
     enum Status { Drawn = 0, BadRecording = 2, OutputFailed = 4 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scancontroller.h"
 
+#include "linkmessages.h"
 #include "recorder.h"
 #include "scanpicture.h"
 #include "scene.h"
@@ -35,7 +36,7 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
     // Told already as the controller's message.
     connect(&controller, &ShotController::traceFailed, this, [this] { end(OutputFailed); });
     connect(&controller, &ShotController::deviceLost, this, [this] {
-        end(DeviceFailed, QStringLiteral("Urzadzenie odlaczone po %1 z %2 strzalow")
+        end(DeviceFailed, tr("Urzadzenie odlaczone po %1 z %2 strzalow")
                               .arg(shotsDone)
                               .arg(settings.totalShots()));
     });
@@ -54,8 +55,7 @@ bool ScanController::prepare()
     QString reason;
     if (picture && !canWriteWholeFile(pngFileName(settings.pngFile), &reason)) {
         status = OutputFailed;
-        say(QStringLiteral("Nie mozna zapisac pliku %1: %2")
-                .arg(pngFileName(settings.pngFile), reason));
+        say(tr("Nie mozna zapisac pliku %1: %2").arg(pngFileName(settings.pngFile), reason));
         return false;
     }
     // The trace before the rows' new files: a FIFO's reader is waited for a
@@ -67,7 +67,7 @@ bool ScanController::prepare()
             return false;
         }
         status = OutputFailed;
-        say(QStringLiteral("Nie mozna zapisac sladu %1").arg(traceError));
+        say(tr("Nie mozna zapisac sladu %1").arg(traceError));
         return false;
     }
     if (!openOutputs())
@@ -123,7 +123,7 @@ bool ScanController::startDemoBoard()
     demoBoard.setScene(scene);
     if (!demoBoard.start()) {
         status = DeviceFailed;
-        say(QStringLiteral("symulowana plytka: %1").arg(demoBoard.errorString()));
+        say(tr("symulowana plytka: %1").arg(demoBoard.errorString()));
         return false;
     }
     return true;
@@ -134,20 +134,20 @@ bool ScanController::openDevice(const QString &device)
     const BoardLink::OpenResult opened = controller.open(device);
     if (!opened.opened) {
         status = DeviceFailed;
-        say(QStringLiteral("Nie mozna otworzyc portu %1").arg(device));
-        for (const QString &line : opened.explanation())
+        say(tr("Nie mozna otworzyc portu %1").arg(device));
+        for (const QString &line : LinkMessages::openFailure(opened))
             say(line);
         return false;
     }
     const QVersionNumber firmware = controller.initialise();
     if (controller.handshakeCancelled()) {
         status = 128 + SignalWatcher::caughtSignal();
-        say(QStringLiteral("przerwano po 0 z %1 strzalow").arg(settings.totalShots()));
+        say(tr("przerwano po 0 z %1 strzalow").arg(settings.totalShots()));
         return false;
     }
     if (firmware.isNull()) {
         status = DeviceFailed;
-        say(QStringLiteral("%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie").arg(device));
+        say(tr("%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie").arg(device));
         say(controller.failureReason());
         return false;
     }
@@ -188,7 +188,7 @@ void ScanController::start()
 void ScanController::interrupt(int signalNumber)
 {
     end(128 + signalNumber,
-        QStringLiteral("przerwano po %1 z %2 strzalow").arg(shotsDone).arg(settings.totalShots()));
+        tr("przerwano po %1 z %2 strzalow").arg(shotsDone).arg(settings.totalShots()));
 }
 
 // The row the window's recording takes, at the angle the view holds.
@@ -230,9 +230,9 @@ QString ScanController::failedShots() const
     if (failed == 0)
         return {};
     if (unacknowledged == 0)
-        return QStringLiteral("%1 z %2 strzalow bez odpowiedzi").arg(unanswered).arg(shotsDone);
-    return QStringLiteral("%1 z %2 strzalow nieudanych: %3 bez odpowiedzi, %4 bez potwierdzenia "
-                          "ruchu serwa")
+        return tr("%1 z %2 strzalow bez odpowiedzi").arg(unanswered).arg(shotsDone);
+    return tr("%1 z %2 strzalow nieudanych: %3 bez odpowiedzi, %4 bez potwierdzenia "
+              "ruchu serwa")
         .arg(failed)
         .arg(shotsDone)
         .arg(unanswered)
@@ -315,7 +315,7 @@ bool ScanController::finishOutputs()
 
 QString ScanController::outputFault(const CsvOutput &output)
 {
-    return QStringLiteral("Nie mozna zapisac pliku %1").arg(output.errorString());
+    return tr("Nie mozna zapisac pliku %1").arg(output.errorString());
 }
 
 void ScanController::say(const QString &message)

@@ -8,7 +8,8 @@
 
 namespace {
 
-const char Description[] =
+const char Description[] = QT_TRANSLATE_NOOP(
+    "ScanOptions",
     "Skan z linii polecen: przemiatanie sektora albo pojedyncze strzaly pod jednym\n"
     "katem, zapisane jako nagranie CSV okna sonarpanel i, na zyczenie, jako obraz\n"
     "PNG taki, jaki zapisalby przycisk \"Zapisz\" po tych samych strzalach.\n"
@@ -25,13 +26,13 @@ const char Description[] =
     "liczba na stderr); 4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143\n"
     "SIGTERM, 129 SIGHUP); 141 czytajacy zamknal standardowe wyjscie (np. | head),\n"
     "bez komunikatu.\n"
-    "Zebrane wiersze i obraz PNG zostaja zawsze, a serwo tam, gdzie bylo.";
+    "Zebrane wiersze i obraz PNG zostaja zawsze, a serwo tam, gdzie bylo.");
 
 } // namespace
 
 ScanOptions::ScanOptions()
 {
-    parser.setApplicationDescription(QString::fromLatin1(Description));
+    parser.setApplicationDescription(tr(Description));
     parser.addHelpOption();
     parser.addVersionOption();
     addOptions();
@@ -40,78 +41,82 @@ ScanOptions::ScanOptions()
 void ScanOptions::addOptions()
 {
     parser.addOptions({
-        {"port", "Laczy sie z plytka na URZADZENIU, np. /dev/ttyUSB0.", "URZADZENIE"},
-        {"demo", "Skanuje symulowana plytke z przykladowym pokojem."},
-        {"scene", "Z --demo: pokoj z PLIKU zamiast przykladowego (format sonarboard).", "PLIK"},
+        {"port", tr("Laczy sie z plytka na URZADZENIU, np. /dev/ttyUSB0."), tr("URZADZENIE")},
+        {"demo", tr("Skanuje symulowana plytke z przykladowym pokojem.")},
+        {"scene", tr("Z --demo: pokoj z PLIKU zamiast przykladowego (format sonarboard)."),
+         tr("PLIK")},
         {"sweep",
-         "Przemiatanie jak \"Seria\": od 90 stopni do konca sektora, do drugiego i z powrotem "
-         "do 90, 2 x SZEROKOSC + 1 strzalow (domyslnie)."},
+         tr("Przemiatanie jak \"Seria\": od 90 stopni do konca sektora, do drugiego i z powrotem "
+            "do 90, 2 x SZEROKOSC + 1 strzalow (domyslnie).")},
         {"width",
-         "Szerokosc sektora w stopniach, 40..180 (domyslnie 180); z --sector tez rysowana.",
-         "SZEROKOSC"},
-        {"shots", "Zamiast przemiatania N strzalow pod katem --angle, jak N razy \"Jeden\".", "N"},
-        {"angle", "Kat serwa dla --shots, 0..180 (domyslnie 90, na wprost).", "KAT"},
-        {"interval", "Przerwa po wymianach kazdego strzalu, 0..60000 ms (domyslnie 20, jak okno).",
-         "MS"},
+         tr("Szerokosc sektora w stopniach, 40..180 (domyslnie 180); z --sector tez rysowana."),
+         tr("SZEROKOSC")},
+        {"shots", tr("Zamiast przemiatania N strzalow pod katem --angle, jak N razy \"Jeden\"."),
+         tr("N")},
+        {"angle", tr("Kat serwa dla --shots, 0..180 (domyslnie 90, na wprost)."), tr("KAT")},
+        {"interval",
+         tr("Przerwa po wymianach kazdego strzalu, 0..60000 ms (domyslnie 20, jak okno)."),
+         tr("MS")},
         {"pings",
-         "Mierzy N razy w kazdym strzale, 1..9 (domyslnie 1); wiersz ma mediane kazdej strony, "
-         "a w note wszystkie pary: \"pings L/P L/P -\", \"-\" bez odpowiedzi. Bez zadnej "
-         "odpowiedzi strzal jest bez odpowiedzi.",
-         "N"},
+         tr("Mierzy N razy w kazdym strzale, 1..9 (domyslnie 1); wiersz ma mediane kazdej strony, "
+            "a w note wszystkie pary: \"pings L/P L/P -\", \"-\" bez odpowiedzi. Bez zadnej "
+            "odpowiedzi strzal jest bez odpowiedzi."),
+         tr("N")},
         {"csv",
-         "Zapisuje nagranie CSV, wiersz po wierszu; \"-\" to standardowe wyjscie. Wiersze ida do "
-         "nowego pliku obok PLIKU, ktory zastepuje PLIK na koncu skanu, takze po utracie "
-         "urzadzenia i po Ctrl-C; przy bledzie zapisu PLIK zostaje nietkniety. Bez --csv i "
-         "--png nagranie idzie na standardowe wyjscie, jak z --csv -.",
-         "PLIK"},
+         tr("Zapisuje nagranie CSV, wiersz po wierszu; \"-\" to standardowe wyjscie. Wiersze ida "
+            "do "
+            "nowego pliku obok PLIKU, ktory zastepuje PLIK na koncu skanu, takze po utracie "
+            "urzadzenia i po Ctrl-C; przy bledzie zapisu PLIK zostaje nietkniety. Bez --csv i "
+            "--png nagranie idzie na standardowe wyjscie, jak z --csv -."),
+         tr("PLIK")},
         {"json",
-         "Zapisuje strzaly jako JSON Lines, obiekt na wiersz, kazdy wyslany od razu; \"-\" to "
-         "standardowe wyjscie. Pierwszy wiersz: urzadzenie, firmware, start i ustawienia; potem "
-         "pola wiersza CSV o tych samych nazwach i jednostkach (puste jako null, note jako "
-         "lista). Plik tak jak przy --csv.",
-         "PLIK"},
+         tr("Zapisuje strzaly jako JSON Lines, obiekt na wiersz, kazdy wyslany od razu; \"-\" to "
+            "standardowe wyjscie. Pierwszy wiersz: urzadzenie, firmware, start i ustawienia; potem "
+            "pola wiersza CSV o tych samych nazwach i jednostkach (puste jako null, note jako "
+            "lista). Plik tak jak przy --csv."),
+         tr("PLIK")},
         {"png",
-         "Na koncu zapisuje obraz widoku jak \"Zapisz\" w oknie (bez .png w nazwie dopisuje "
-         ".png). Folder PLIKU sprawdzany jest przed skanem. \"-\" jest odrzucany: obraz nie "
-         "idzie na standardowe wyjscie.",
-         "PLIK"},
-        {"grid", "Rysuje siatke odleglosci, jak pole \"siatka:\"."},
-        {"sector", "Rysuje sektor, jak pole \"widziany zakres kata\"."},
+         tr("Na koncu zapisuje obraz widoku jak \"Zapisz\" w oknie (bez .png w nazwie dopisuje "
+            ".png). Folder PLIKU sprawdzany jest przed skanem. \"-\" jest odrzucany: obraz nie "
+            "idzie na standardowe wyjscie."),
+         tr("PLIK")},
+        {"grid", tr("Rysuje siatke odleglosci, jak pole \"siatka:\".")},
+        {"sector", tr("Rysuje sektor, jak pole \"widziany zakres kata\".")},
         {"no-filter",
-         "Wylacza \"ograniczenie roznicy\": zostaja tez pomiary, ktorych lewy i prawy rozni 500 "
-         "jednostek lub wiecej."},
-        {"quiet", "Bez linii postepu (pokazywanej tylko, gdy stderr jest terminalem)."},
+         tr("Wylacza \"ograniczenie roznicy\": zostaja tez pomiary, ktorych lewy i prawy rozni 500 "
+            "jednostek lub wiecej.")},
+        {"quiet", tr("Bez linii postepu (pokazywanej tylko, gdy stderr jest terminalem).")},
         {"from",
-         "Zamiast skanu rysuje nagranie z PLIKU tak, jak okno po \"Otworz nagranie...\"; "
-         "bez plytki, z --png albo --frames.",
-         "PLIK"},
-        {"upto", "Z --from: rysuje nagranie tylko do strzalu N wlacznie.", "N"},
+         tr("Zamiast skanu rysuje nagranie z PLIKU tak, jak okno po \"Otworz nagranie...\"; "
+            "bez plytki, z --png albo --frames."),
+         tr("PLIK")},
+        {"upto", tr("Z --from: rysuje nagranie tylko do strzalu N wlacznie."), tr("N")},
         {"frames",
-         "Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
-         "z ffmpeg; ponumerowane klatki wczesniejszego przebiegu najpierw usuwa.",
-         "KATALOG"},
+         tr("Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
+            "z ffmpeg; ponumerowane klatki wczesniejszego przebiegu najpierw usuwa."),
+         tr("KATALOG")},
         {"temperature",
-         "Temperatura powietrza w stopniach C, -50..70: odleglosci i polozenia (kolumny *_mm) z "
-         "predkoscia dzwieku c = 331.3 * sqrt(1 + C / 273.15) m/s zamiast 340 m/s plytki; "
-         "nagranie podaje jednostke w \"# unit\".",
-         "C"},
+         tr("Temperatura powietrza w stopniach C, -50..70: odleglosci i polozenia (kolumny *_mm) z "
+            "predkoscia dzwieku c = 331.3 * sqrt(1 + C / 273.15) m/s zamiast 340 m/s plytki; "
+            "nagranie podaje jednostke w \"# unit\"."),
+         tr("C")},
         {"servo-offset",
-         "Serwo zamontowane obrocone o STOPNIE, -180..180: dodawane do kierunkow i polozen, nie "
-         "do kata wysylanego do plytki.",
-         "STOPNIE"},
+         tr("Serwo zamontowane obrocone o STOPNIE, -180..180: dodawane do kierunkow i polozen, nie "
+            "do kata wysylanego do plytki."),
+         tr("STOPNIE")},
         {"servo-reversed",
-         "Serwo obraca sie w druga strone (glowica do gory nogami): obraz odbity wzgledem osi "
-         "na wprost."},
+         tr("Serwo obraca sie w druga strone (glowica do gory nogami): obraz odbity wzgledem osi "
+            "na wprost.")},
         {"trace",
-         "Zapisuje slad linii do PLIKU (\"-\" to stderr): wiersz na kazda wyslana ramke i "
-         "kazdy odebrany kawalek, z czasem w us od otwarcia portu, kierunkiem, bajtami i ocena "
-         "calej ramki.",
-         "PLIK"},
+         tr("Zapisuje slad linii do PLIKU (\"-\" to stderr): wiersz na kazda wyslana ramke i "
+            "kazdy odebrany kawalek, z czasem w us od otwarcia portu, kierunkiem, bajtami i ocena "
+            "calej ramki."),
+         tr("PLIK")},
         {"boot-wait",
-         "Plytke, ktora od otwarcia portu nie wyslala ani bajtu (jak plytka resetowana przy "
-         "otwarciu), pyta ponownie przez MS ms od otwarcia, 0..60000 (domyslnie 2500); 0 to "
-         "jedno zapytanie.",
-         "MS"},
+         tr("Plytke, ktora od otwarcia portu nie wyslala ani bajtu (jak plytka resetowana przy "
+            "otwarciu), pyta ponownie przez MS ms od otwarcia, 0..60000 (domyslnie 2500); 0 to "
+            "jedno zapytanie."),
+         tr("MS")},
     });
 }
 
@@ -124,13 +129,12 @@ bool ScanOptions::parse(const QStringList &arguments)
     if (parser.isSet("version"))
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
-        return refuse(
-            QStringLiteral("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
+        return refuse(tr("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
     for (const char *name :
          {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv", "json", "png",
           "from", "upto", "frames", "boot-wait", "trace", "temperature", "servo-offset"}) {
         if (parser.values(name).size() > 1)
-            return refuse(QStringLiteral("--%1 podano wiecej niz raz").arg(name));
+            return refuse(tr("--%1 podano wiecej niz raz").arg(name));
     }
     values.grid = parser.isSet("grid");
     values.sector = parser.isSet("sector");
@@ -140,7 +144,7 @@ bool ScanOptions::parse(const QStringList &arguments)
         return readRecording() && readNumber("width", 40, 180, &values.width) && readOutputs();
     for (const char *name : {"upto", "frames"}) {
         if (parser.isSet(name))
-            return refuse(QStringLiteral("--%1 dziala tylko z --from").arg(name));
+            return refuse(tr("--%1 dziala tylko z --from").arg(name));
     }
     return readDevice() && readShots() && readOutputs() &&
            readNumber("interval", 0, 60000, &values.intervalMs) &&
@@ -154,7 +158,7 @@ bool ScanOptions::readCalibration()
         const std::optional<double> celsius =
             Calibration::parseTemperature(parser.value("temperature"));
         if (!celsius)
-            return refuse(QStringLiteral("--temperature przyjmuje liczbe od %1 do %2, nie \"%3\"")
+            return refuse(tr("--temperature przyjmuje liczbe od %1 do %2, nie \"%3\"")
                               .arg(Calibration::LowestTemperature)
                               .arg(Calibration::HighestTemperature)
                               .arg(parser.value("temperature").left(40)));
@@ -168,13 +172,13 @@ bool ScanOptions::readDevice()
 {
     values.demo = parser.isSet("demo");
     if (parser.isSet("port") && values.demo)
-        return refuse(QStringLiteral("--port i --demo wykluczaja sie"));
+        return refuse(tr("--port i --demo wykluczaja sie"));
     if (!parser.isSet("port") && !values.demo)
-        return refuse(QStringLiteral("podaj --port URZADZENIE albo --demo"));
+        return refuse(tr("podaj --port URZADZENIE albo --demo"));
     if (parser.isSet("port") && parser.value("port").isEmpty())
-        return refuse(QStringLiteral("--port wymaga nazwy urzadzenia"));
+        return refuse(tr("--port wymaga nazwy urzadzenia"));
     if (parser.isSet("scene") && !values.demo)
-        return refuse(QStringLiteral("--scene dziala tylko z --demo"));
+        return refuse(tr("--scene dziala tylko z --demo"));
     if (!BoardLink::addressProblem(parser.value("port")).isEmpty())
         return refuse(BoardLink::addressProblem(parser.value("port")));
     if (parser.isSet("port"))
@@ -186,9 +190,9 @@ bool ScanOptions::readDevice()
 bool ScanOptions::readShots()
 {
     if (parser.isSet("sweep") && parser.isSet("shots"))
-        return refuse(QStringLiteral("--sweep i --shots wykluczaja sie"));
+        return refuse(tr("--sweep i --shots wykluczaja sie"));
     if (parser.isSet("angle") && !parser.isSet("shots"))
-        return refuse(QStringLiteral("--angle dziala tylko z --shots"));
+        return refuse(tr("--angle dziala tylko z --shots"));
     values.sweep = !parser.isSet("shots");
     return readNumber("width", 40, 180, &values.width) &&
            (values.sweep || readNumber("shots", 1, 1000000, &values.shots)) &&
@@ -198,18 +202,18 @@ bool ScanOptions::readShots()
 bool ScanOptions::readOutputs()
 {
     if (parser.isSet("csv") && parser.value("csv").isEmpty())
-        return refuse(QStringLiteral("--csv wymaga nazwy pliku albo -"));
+        return refuse(tr("--csv wymaga nazwy pliku albo -"));
     if (parser.isSet("json") && parser.value("json").isEmpty())
-        return refuse(QStringLiteral("--json wymaga nazwy pliku albo -"));
+        return refuse(tr("--json wymaga nazwy pliku albo -"));
     if (parser.value("csv") == QLatin1String("-") && parser.value("json") == QLatin1String("-"))
-        return refuse(QStringLiteral("--csv - i --json - nie moga dzielic standardowego wyjscia"));
+        return refuse(tr("--csv - i --json - nie moga dzielic standardowego wyjscia"));
     if (parser.isSet("png") && parser.value("png").isEmpty())
-        return refuse(QStringLiteral("--png wymaga nazwy pliku"));
+        return refuse(tr("--png wymaga nazwy pliku"));
     // An image is no stream to mix with the rows: "-" would name a file "-.png".
     if (parser.value("png") == QLatin1String("-"))
-        return refuse(QStringLiteral("--png nie pisze na standardowe wyjscie; podaj nazwe pliku"));
+        return refuse(tr("--png nie pisze na standardowe wyjscie; podaj nazwe pliku"));
     if (parser.isSet("trace") && parser.value("trace").isEmpty())
-        return refuse(QStringLiteral("--trace wymaga nazwy pliku albo -"));
+        return refuse(tr("--trace wymaga nazwy pliku albo -"));
     values.traceFile = parser.value("trace");
     values.csvFile = parser.value("csv");
     values.jsonFile = parser.value("json");
@@ -227,14 +231,14 @@ bool ScanOptions::readRecording()
          {"port", "demo", "scene", "sweep", "shots", "angle", "interval", "pings", "csv", "json",
           "no-filter", "boot-wait", "trace", "temperature", "servo-offset", "servo-reversed"}) {
         if (parser.isSet(name))
-            return refuse(QStringLiteral("--from i --%1 wykluczaja sie").arg(name));
+            return refuse(tr("--from i --%1 wykluczaja sie").arg(name));
     }
     if (parser.value("from").isEmpty())
-        return refuse(QStringLiteral("--from wymaga nazwy pliku"));
+        return refuse(tr("--from wymaga nazwy pliku"));
     if (parser.isSet("frames") && parser.value("frames").isEmpty())
-        return refuse(QStringLiteral("--frames wymaga nazwy katalogu"));
+        return refuse(tr("--frames wymaga nazwy katalogu"));
     if (!parser.isSet("png") && !parser.isSet("frames"))
-        return refuse(QStringLiteral("--from wymaga --png PLIK albo --frames KATALOG"));
+        return refuse(tr("--from wymaga --png PLIK albo --frames KATALOG"));
     values.fromFile = parser.value("from");
     values.framesDir = parser.value("frames");
     return readNumber("upto", 1, 100000000, &values.upto);
@@ -264,7 +268,7 @@ bool ScanOptions::readNumber(const QString &name, int least, int most, int *valu
     bool ok = false;
     const int number = parser.value(name).toInt(&ok);
     if (!ok || number < least || number > most)
-        return refuse(QStringLiteral("--%1 przyjmuje liczbe od %2 do %3, nie \"%4\"")
+        return refuse(tr("--%1 przyjmuje liczbe od %2 do %3, nie \"%4\"")
                           .arg(name)
                           .arg(least)
                           .arg(most)
@@ -275,6 +279,7 @@ bool ScanOptions::readNumber(const QString &name, int least, int most, int *valu
 
 bool ScanOptions::refuse(const QString &message)
 {
-    std::fprintf(stderr, "sonarscan: %s (zobacz sonarscan --help)\n", qPrintable(message));
+    std::fprintf(stderr, "sonarscan: %s\n",
+                 qPrintable(tr("%1 (zobacz sonarscan --help)").arg(message)));
     return false;
 }

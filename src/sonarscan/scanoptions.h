@@ -5,6 +5,7 @@
 #include "calibration.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,8 @@ struct ScanSettings
 // usage error, told in one line with a pointer to --help.
 class ScanOptions
 {
+    Q_DECLARE_TR_FUNCTIONS(ScanOptions)
+
 public:
     static constexpr int UsageError = 2;
 

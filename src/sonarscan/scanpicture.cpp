@@ -35,6 +35,6 @@ bool ScanPicture::save(const QString &fileName)
     const QString name = pngFileName(fileName);
     QString reason;
     if (!writePng(renderer.image(scene, ViewTransform(), QGuiApplication::font()), name, &reason))
-        error = QStringLiteral("Nie mozna zapisac pliku %1: %2").arg(name, reason);
+        error = tr("Nie mozna zapisac pliku %1: %2").arg(name, reason);
     return error.isEmpty();
 }

@@ -5,6 +5,7 @@
 #include "sonarrenderer.h"
 #include "sonarscene.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 struct ScanSettings;
@@ -15,6 +16,8 @@ struct ScanSettings;
 // after the same shots.
 class ScanPicture
 {
+    Q_DECLARE_TR_FUNCTIONS(ScanPicture)
+
 public:
     explicit ScanPicture(const ScanSettings &settings);
     ~ScanPicture();

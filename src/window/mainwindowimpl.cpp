@@ -6,6 +6,7 @@
 #include "distancedisplay.h"
 #include "echoposition.h"
 #include "firstrunhint.h"
+#include "linkmessages.h"
 #include "portlist.h"
 #include "protocol.h"
 #include "recentrecordings.h"
@@ -263,7 +264,7 @@ void MainWindowImpl::openPort()
 
 void MainWindowImpl::explainOpenFailure(const BoardLink::OpenResult &result)
 {
-    for (const QString &line : result.explanation())
+    for (const QString &line : LinkMessages::openFailure(result))
         log(line);
 }
 
