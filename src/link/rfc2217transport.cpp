@@ -85,12 +85,12 @@ void Rfc2217Transport::answer(const TelnetCodec::Command &command)
     case C::DONT:
         if (command.option == ComPort || command.option == Binary)
             refused = command.option == ComPort
-                          ? QStringLiteral("zdalny port odmawia RFC 2217 (COM-PORT-OPTION)")
-                          : QStringLiteral("zdalny port odmawia trybu binarnego");
+                          ? tr("zdalny port odmawia RFC 2217 (COM-PORT-OPTION)")
+                          : tr("zdalny port odmawia trybu binarnego");
         break;
     case C::WONT:
         if (command.option == Binary)
-            refused = QStringLiteral("zdalny port odmawia trybu binarnego");
+            refused = tr("zdalny port odmawia trybu binarnego");
         break;
     case C::SB:
         if (command.option == ComPort && !command.payload.isEmpty() &&
@@ -108,8 +108,7 @@ bool Rfc2217Transport::negotiate(const std::function<void()> &waitHandler, QStri
     sendRaw(C::negotiation(C::WILL, Binary) + C::negotiation(C::DO, Binary) +
             C::negotiation(C::WILL, ComPort));
     if (!waitFor([this] { return comPortAgreed; }, waitHandler)) {
-        *refusal = refused.isEmpty() ? QStringLiteral("zdalny port nie odpowiedzial na RFC 2217")
-                                     : refused;
+        *refusal = refused.isEmpty() ? tr("zdalny port nie odpowiedzial na RFC 2217") : refused;
         return false;
     }
     sendRaw(setting(SetBaudRate, baudBytes(BaudRate)) +
@@ -126,8 +125,7 @@ bool Rfc2217Transport::negotiate(const std::function<void()> &waitHandler, QStri
         return true;
     };
     if (!waitFor(answered, waitHandler)) {
-        *refusal = refused.isEmpty() ? QStringLiteral("zdalny port nie potwierdzil ustawien linii")
-                                     : refused;
+        *refusal = refused.isEmpty() ? tr("zdalny port nie potwierdzil ustawien linii") : refused;
         return false;
     }
     reported = describeReplies();
@@ -177,17 +175,14 @@ QString Rfc2217Transport::mismatch() const
     };
     const quint32 baud = baudOf(replies.value(SetBaudRate));
     if (baud != BaudRate)
-        return QStringLiteral("zdalny port ustawil %1 zamiast %2 bodow").arg(baud).arg(BaudRate);
+        return tr("zdalny port ustawil %1 zamiast %2 bodow").arg(baud).arg(BaudRate);
     if (byteOf(SetDataSize) != DataBits)
-        return QStringLiteral("zdalny port ustawil %1 bitow danych zamiast 8")
-            .arg(byteOf(SetDataSize));
+        return tr("zdalny port ustawil %1 bitow danych zamiast 8").arg(byteOf(SetDataSize));
     if (byteOf(SetParity) != NoParity)
-        return QStringLiteral("zdalny port nie ustawil braku parzystosci (%1)")
-            .arg(byteOf(SetParity));
+        return tr("zdalny port nie ustawil braku parzystosci (%1)").arg(byteOf(SetParity));
     if (byteOf(SetStopSize) != OneStopBit)
-        return QStringLiteral("zdalny port nie ustawil 1 bitu stopu (%1)").arg(byteOf(SetStopSize));
+        return tr("zdalny port nie ustawil 1 bitu stopu (%1)").arg(byteOf(SetStopSize));
     if (byteOf(SetControl) != NoFlowControl)
-        return QStringLiteral("zdalny port nie wylaczyl kontroli przeplywu (%1)")
-            .arg(byteOf(SetControl));
+        return tr("zdalny port nie wylaczyl kontroli przeplywu (%1)").arg(byteOf(SetControl));
     return {};
 }

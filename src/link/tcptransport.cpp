@@ -102,9 +102,8 @@ bool TcpTransport::connectWithin(const std::function<void()> &waitHandler, QStri
     }
     if (code != 0) {
         ::close(fd);
-        *reason = code == EINPROGRESS
-                      ? QStringLiteral("brak polaczenia w ciagu %1 ms").arg(ConnectTimeoutMs)
-                      : QString::fromLocal8Bit(std::strerror(code));
+        *reason = code == EINPROGRESS ? tr("brak polaczenia w ciagu %1 ms").arg(ConnectTimeoutMs)
+                                      : QString::fromLocal8Bit(std::strerror(code));
         return false;
     }
     if (!socket.setSocketDescriptor(fd)) {
