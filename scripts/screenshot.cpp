@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Takes the README's pictures, shown on a real X display (run it under
 // xvfb-run): the window after one sweep of the demo room, and the same sweep
-// opened again and replayed to shot 200 with the replay bar under the view.
+// opened again and replayed to shot 200 with the replay bar under the view;
+// in the language of the locale, as the program would speak.
 #include "boardemulator.h"
 #include "mainwindowimpl.h"
 #include "recorder.h"
 #include "replayplayer.h"
 #include "replaytimeline.h"
 #include "scene.h"
+#include "translations.h"
 #include "wholefile.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -39,6 +42,9 @@ bool grab(MainWindowImpl &window, const char *name)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const auto translators = Translations::load();
+    for (const auto &translator : translators)
+        QCoreApplication::installTranslator(translator.get());
     if (argc != 3) {
         std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png\n");
         return 2;

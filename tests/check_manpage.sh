@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # check_manpage.sh PROGRAM PAGE: PAGE renders without a single groff warning,
-# gives every option that PROGRAM --help lists an entry of its own, and has
-# no entry for an option that PROGRAM does not know.
+# gives every option that PROGRAM --help lists an entry of its own, has no
+# entry for an option that PROGRAM does not know, and names the options'
+# values as --help does. --help is run in the locale the test sets, the
+# page's language.
 set -euo pipefail
 program=$1
 page=$2
@@ -44,6 +46,12 @@ done
 for option in "${documented[@]}"; do
     contains "$option" "${listed[@]}" ||
         fail "$option has an entry in the page but is not in $(basename "$program") --help"
+done
+# The values the options take are named as --help names them, in its language
+# ("--port <DEVICE>" in English, "--port <URZADZENIE>" in Polish).
+mapfile -t values < <(grep -oE '^  -[^ ]*( -[^ ]*)* <[^>]+>' <<<"$help" | sed 's/.*<\(.*\)>/\1/' | sort -u)
+for value in "${values[@]}"; do
+    grep -qw -- "$value" "$page" || fail "$(basename "$program") --help names a value $value that the page does not"
 done
 [ $failed -eq 0 ] && echo "$name: renders cleanly and documents ${#listed[@]} options"
 exit $failed
