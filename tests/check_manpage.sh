@@ -51,7 +51,11 @@ done
 # ("--port <DEVICE>" in English, "--port <URZADZENIE>" in Polish).
 mapfile -t values < <(grep -oE '^  -[^ ]*( -[^ ]*)* <[^>]+>' <<<"$help" | sed 's/.*<\(.*\)>/\1/' | sort -u)
 for value in "${values[@]}"; do
-    grep -qw -- "$value" "$page" || fail "$(basename "$program") --help names a value $value that the page does not"
+    # Each word of it, as the page sets it in its fonts ("[HOST:]PORT").
+    for word in $(tr -c '[:alnum:]' ' ' <<<"$value"); do
+        grep -qw -- "$word" "$page" ||
+            fail "$(basename "$program") --help names a value $value that the page does not"
+    done
 done
 [ $failed -eq 0 ] && echo "$name: renders cleanly and documents ${#listed[@]} options"
 exit $failed

@@ -394,9 +394,9 @@ void ShotController::tellReplies()
 {
     const int late = boardLink->lateReplies() - lateBefore;
     if (late > 0)
-        emit message(QStringLiteral("odpowiedzi po czasie, pominiete: %1").arg(late));
+        emit message(tr("odpowiedzi po czasie, pominiete: %1").arg(late));
     if (2 * badChecksums > measurementReplies)
-        emit message(QStringLiteral("%1 z %2 odpowiedzi na pomiar z bledna suma kontrolna")
+        emit message(tr("%1 z %2 odpowiedzi na pomiar z bledna suma kontrolna")
                          .arg(badChecksums)
                          .arg(measurementReplies));
 }
