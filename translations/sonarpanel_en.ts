@@ -203,6 +203,13 @@
     </message>
 </context>
 <context>
+    <name>CsvOutput</name>
+    <message>
+        <source>; wiersze sa w </source>
+        <translation>; the rows are in </translation>
+    </message>
+</context>
+<context>
     <name>CursorReadout</name>
     <message>
         <source>%1°, %2 mm od osi (x %3, y %4 mm)</source>
@@ -243,6 +250,81 @@
 albo &quot;%1&quot;, aby wyprobowac program bez plytki</source>
         <translation>Choose the board&apos;s port in the port list
 or &quot;%1&quot; to try the program without a board</translation>
+    </message>
+</context>
+<context>
+    <name>LinkMessages</name>
+    <message>
+        <source>Powod: przerwano</source>
+        <translation>Reason: interrupted</translation>
+    </message>
+    <message>
+        <source>Powod: plytka nie wyslala ani jednego bajtu w ciagu %1 ms od otwarcia portu</source>
+        <translation>Reason: the board sent not a single byte within %1 ms of the port opening</translation>
+    </message>
+    <message>
+        <source>Powod: port nie jest otwarty</source>
+        <translation>Reason: the port is not open</translation>
+    </message>
+    <message>
+        <source>Powod: odpowiedz przyszla po czasie (po %1 ms); bajty czekaly dopiero przy nastepnym zapytaniu (%2)</source>
+        <translation>Reason: the reply came too late (after %1 ms); the bytes were waiting only at the next request (%2)</translation>
+    </message>
+    <message>
+        <source>Powod: plytka nie wyslala ani jednego bajtu</source>
+        <translation>Reason: the board sent not a single byte</translation>
+    </message>
+    <message>
+        <source>Powod: odebrano %1 z 7 bajtow odpowiedzi</source>
+        <translation>Reason: received %1 of the 7 bytes of a reply</translation>
+    </message>
+    <message>
+        <source>Powod: zla suma kontrolna przy kazdej z %1 prob</source>
+        <translation>Reason: a wrong checksum on each of %1 tries</translation>
+    </message>
+    <message>
+        <source>Powod: plytka prosila o powtorzenie (ST_RETRY) przy kazdej z %1 prob</source>
+        <translation>Reason: the board asked to send again (ST_RETRY) on each of %1 tries</translation>
+    </message>
+    <message>
+        <source>Powod: plytka prosila o powtorzenie (ST_RETRY)</source>
+        <translation>Reason: the board asked to send again (ST_RETRY)</translation>
+    </message>
+    <message>
+        <source>Powod: zla suma kontrolna</source>
+        <translation>Reason: a wrong checksum</translation>
+    </message>
+    <message>
+        <source>Powod: nieoczekiwany status %1 zamiast %2</source>
+        <translation>Reason: unexpected status %1 instead of %2</translation>
+    </message>
+    <message>
+        <source>Powod: poprawna odpowiedz dopiero na %1. zapytanie (liczy sie najwyzej %2.)</source>
+        <translation>Reason: a good reply only to request %1 (at most request %2 counts)</translation>
+    </message>
+    <message>
+        <source>Powod: %1 jest uzywane przez inny program (PID %2)</source>
+        <translation>Reason: %1 is in use by another program (PID %2)</translation>
+    </message>
+    <message>
+        <source>Powod: %1 jest uzywane przez inny program</source>
+        <translation>Reason: %1 is in use by another program</translation>
+    </message>
+    <message>
+        <source>Powod: %1: %2</source>
+        <translation>Reason: %1: %2</translation>
+    </message>
+    <message>
+        <source>Dodaj uzytkownika do grupy %1 (sudo usermod -aG %1 $USER) i zaloguj sie ponownie</source>
+        <translation>Add the user to the group %1 (sudo usermod -aG %1 $USER) and log in again</translation>
+    </message>
+    <message>
+        <source>nie wyslano danych</source>
+        <translation>no data sent</translation>
+    </message>
+    <message>
+        <source>Nie mozna zapisac sladu %1</source>
+        <translation>Cannot write the trace %1</translation>
     </message>
 </context>
 <context>
@@ -568,6 +650,41 @@ or &quot;%1&quot; to try the program without a board</translation>
     </message>
 </context>
 <context>
+    <name>NetworkAddress</name>
+    <message>
+        <source>%1: nieznany rodzaj adresu %2:// (tcp:// albo rfc2217://)</source>
+        <translation>%1: unknown kind of address %2:// (tcp:// or rfc2217://)</translation>
+    </message>
+    <message>
+        <source>%1: brak ] po adresie IPv6</source>
+        <translation>%1: no ] after the IPv6 address</translation>
+    </message>
+    <message>
+        <source>%1: %2 nie jest adresem IPv6</source>
+        <translation>%1: %2 is not an IPv6 address</translation>
+    </message>
+    <message>
+        <source>%1: brak :PORT po adresie</source>
+        <translation>%1: no :PORT after the address</translation>
+    </message>
+    <message>
+        <source>%1: brak :PORT po nazwie hosta</source>
+        <translation>%1: no :PORT after the host name</translation>
+    </message>
+    <message>
+        <source>%1: adres IPv6 pisze sie w nawiasach, [::1]</source>
+        <translation>%1: an IPv6 address is written in brackets, [::1]</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; nie jest nazwa hosta ani adresem</source>
+        <translation>%1: &quot;%2&quot; is neither a host name nor an address</translation>
+    </message>
+    <message>
+        <source>%1: port &quot;%2&quot; nie jest liczba od 1 do 65535</source>
+        <translation>%1: port &quot;%2&quot; is not a number from 1 to 65535</translation>
+    </message>
+</context>
+<context>
     <name>OpenProgress</name>
     <message>
         <source>Otwieranie nagrania...</source>
@@ -614,10 +731,28 @@ Serial number: %3</translation>
     </message>
 </context>
 <context>
+    <name>ProgressLine</name>
+    <message>
+        <source>sonarscan: %1/%2 strzalow, %3 %, uplynelo %4 s, zostalo %5 s</source>
+        <translation>sonarscan: %1/%2 shots, %3 %, %4 s gone, %5 s left</translation>
+    </message>
+</context>
+<context>
     <name>RecentRecordings</name>
     <message>
         <source>Ostatnie nagrania</source>
         <translation>Recent recordings</translation>
+    </message>
+</context>
+<context>
+    <name>Recorder</name>
+    <message>
+        <source>%1: dowiazanie do %2, ktorego nie ma</source>
+        <translation>%1: a link to %2, which does not exist</translation>
+    </message>
+    <message>
+        <source>%1: plik usuniety</source>
+        <translation>%1: file removed</translation>
     </message>
 </context>
 <context>
@@ -664,6 +799,99 @@ Serial number: %3</translation>
     </message>
 </context>
 <context>
+    <name>RecordingPicture</name>
+    <message>
+        <source>--upto %1, a nagranie %2 ma %3 strzalow</source>
+        <translation>--upto %1, but the recording %2 has %3 shots</translation>
+    </message>
+    <message>
+        <source>Nie mozna utworzyc katalogu %1</source>
+        <translation>Cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>Nie mozna zapisac pliku %1: %2</source>
+        <translation>Cannot save the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingReader</name>
+    <message>
+        <source>pole %1 nie jest liczba: &quot;%2&quot;</source>
+        <translation>field %1 is not a number: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>plik wiekszy niz 1 GiB</source>
+        <translation>file larger than 1 GiB</translation>
+    </message>
+    <message>
+        <source>nie mozna odczytac pliku (%1)</source>
+        <translation>cannot read the file (%1)</translation>
+    </message>
+    <message>
+        <source>przerwano</source>
+        <translation>interrupted</translation>
+    </message>
+    <message>
+        <source>to nie jest zwykly plik</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>to nie jest nagranie (zly naglowek)</source>
+        <translation>not a recording (wrong header)</translation>
+    </message>
+    <message>
+        <source>drugi naglowek w wierszu %1</source>
+        <translation>a second header in line %1</translation>
+    </message>
+    <message>
+        <source>to nie jest nagranie (brak naglowka)</source>
+        <translation>not a recording (no header)</translation>
+    </message>
+    <message>
+        <source>zla liczba pol: %1 zamiast %2</source>
+        <translation>wrong number of fields: %1 instead of %2</translation>
+    </message>
+    <message>
+        <source>pole time_ms poza zakresem</source>
+        <translation>field time_ms out of range</translation>
+    </message>
+    <message>
+        <source>kat %1 poza zakresem 0..180</source>
+        <translation>angle %1 outside 0..180</translation>
+    </message>
+    <message>
+        <source>tylko jeden zasieg z pary</source>
+        <translation>only one range of the pair</translation>
+    </message>
+    <message>
+        <source>zasieg %1 poza zakresem 0..65535</source>
+        <translation>range %1 outside 0..65535</translation>
+    </message>
+    <message>
+        <source>pole %1 nie jest 0 ani 1: &quot;%2&quot;</source>
+        <translation>field %1 is neither 0 nor 1: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Blad w pliku %1: %2</source>
+        <translation>Error in the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Blad w pliku %1, wiersz %2: %3</source>
+        <translation>Error in the file %1, line %2: %3</translation>
+    </message>
+    <message>
+        <source>Ostatni wiersz %1 urwany (brak konca wiersza), pominiety</source>
+        <translation>The last line, %1, is cut short (no line end) and left out</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingWriter</name>
+    <message>
+        <source>nic nie zapisano</source>
+        <translation>nothing written</translation>
+    </message>
+</context>
+<context>
     <name>ReplayBar</name>
     <message>
         <source>Pierwszy strzal (Home)</source>
@@ -707,6 +935,407 @@ Serial number: %3</translation>
     </message>
 </context>
 <context>
+    <name>ReplayTimeline</name>
+    <message>
+        <source>strzal %1 z %2 · %3</source>
+        <translation>shot %1 of %2 · %3</translation>
+    </message>
+    <message>
+        <source>przerwa %1 s</source>
+        <translation>pause %1 s</translation>
+    </message>
+    <message>
+        <source>przerwa %1 min</source>
+        <translation>pause %1 min</translation>
+    </message>
+    <message>
+        <source>przerwa %1 h</source>
+        <translation>pause %1 h</translation>
+    </message>
+    <message>
+        <source>przerwa %1 h %2 min</source>
+        <translation>pause %1 h %2 min</translation>
+    </message>
+</context>
+<context>
+    <name>Rfc2217Transport</name>
+    <message>
+        <source>zdalny port odmawia RFC 2217 (COM-PORT-OPTION)</source>
+        <translation>the remote port refuses RFC 2217 (COM-PORT-OPTION)</translation>
+    </message>
+    <message>
+        <source>zdalny port odmawia trybu binarnego</source>
+        <translation>the remote port refuses binary mode</translation>
+    </message>
+    <message>
+        <source>zdalny port nie odpowiedzial na RFC 2217</source>
+        <translation>the remote port did not answer RFC 2217</translation>
+    </message>
+    <message>
+        <source>zdalny port nie potwierdzil ustawien linii</source>
+        <translation>the remote port did not confirm the line settings</translation>
+    </message>
+    <message>
+        <source>zdalny port ustawil %1 zamiast %2 bodow</source>
+        <translation>the remote port set %1 instead of %2 baud</translation>
+    </message>
+    <message>
+        <source>zdalny port ustawil %1 bitow danych zamiast 8</source>
+        <translation>the remote port set %1 data bits instead of 8</translation>
+    </message>
+    <message>
+        <source>zdalny port nie ustawil braku parzystosci (%1)</source>
+        <translation>the remote port did not set no parity (%1)</translation>
+    </message>
+    <message>
+        <source>zdalny port nie ustawil 1 bitu stopu (%1)</source>
+        <translation>the remote port did not set 1 stop bit (%1)</translation>
+    </message>
+    <message>
+        <source>zdalny port nie wylaczyl kontroli przeplywu (%1)</source>
+        <translation>the remote port did not turn flow control off (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ScanController</name>
+    <message>
+        <source>Urzadzenie odlaczone po %1 z %2 strzalow</source>
+        <translation>Device disconnected after %1 of %2 shots</translation>
+    </message>
+    <message>
+        <source>Nie mozna zapisac pliku %1: %2</source>
+        <translation>Cannot save the file %1: %2</translation>
+    </message>
+    <message>
+        <source>Nie mozna zapisac sladu %1</source>
+        <translation>Cannot write the trace %1</translation>
+    </message>
+    <message>
+        <source>symulowana plytka: %1</source>
+        <translation>emulated board: %1</translation>
+    </message>
+    <message>
+        <source>Nie mozna otworzyc portu %1</source>
+        <translation>Cannot open the port %1</translation>
+    </message>
+    <message>
+        <source>przerwano po 0 z %1 strzalow</source>
+        <translation>interrupted after 0 of %1 shots</translation>
+    </message>
+    <message>
+        <source>%1: brak odpowiedzi na inicjacje; Podlacz urzadzenie</source>
+        <translation>%1: no answer to the handshake; connect the device</translation>
+    </message>
+    <message>
+        <source>przerwano po %1 z %2 strzalow</source>
+        <translation>interrupted after %1 of %2 shots</translation>
+    </message>
+    <message>
+        <source>%1 z %2 strzalow bez odpowiedzi</source>
+        <translation>%1 of %2 shots without a reply</translation>
+    </message>
+    <message>
+        <source>%1 z %2 strzalow nieudanych: %3 bez odpowiedzi, %4 bez potwierdzenia ruchu serwa</source>
+        <translation>%1 of %2 shots failed: %3 without a reply, %4 without an acknowledged servo move</translation>
+    </message>
+    <message>
+        <source>Nie mozna zapisac pliku %1</source>
+        <translation>Cannot save the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScanOptions</name>
+    <message>
+        <source>Skan z linii polecen: przemiatanie sektora albo pojedyncze strzaly pod jednym
+katem, zapisane jako nagranie CSV okna sonarpanel i, na zyczenie, jako obraz
+PNG taki, jaki zapisalby przycisk &quot;Zapisz&quot; po tych samych strzalach.
+
+Przyklady:
+  sonarscan --demo --csv - | grep -v &apos;^#&apos;
+  sonarscan --port /dev/ttyUSB0 --width 90 --csv room.csv --png room.png
+  sonarscan --port /dev/ttyUSB0 --shots 5 --angle 30 --csv -
+  sonarscan --from room.csv --grid --frames klatki
+
+Kod wyjscia: 0 kazdy strzal dostal pelna odpowiedz; 1 urzadzenia nie mozna
+otworzyc, plytka nie odpowiada na inicjacje albo urzadzenie zniknelo w trakcie;
+2 bledne polecenie albo nagranie --from; 3 niektore strzaly bez odpowiedzi (ich
+liczba na stderr); 4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143
+SIGTERM, 129 SIGHUP); 141 czytajacy zamknal standardowe wyjscie (np. | head),
+bez komunikatu.
+Zebrane wiersze i obraz PNG zostaja zawsze, a serwo tam, gdzie bylo.</source>
+        <translation>Scans from the command line: a sweep of a sector or single shots at one
+angle, written as the sonarpanel window&apos;s CSV recording and, on request, as
+the PNG image the &quot;Save&quot; button would save after the same shots.
+
+Examples:
+  sonarscan --demo --csv - | grep -v &apos;^#&apos;
+  sonarscan --port /dev/ttyUSB0 --width 90 --csv room.csv --png room.png
+  sonarscan --port /dev/ttyUSB0 --shots 5 --angle 30 --csv -
+  sonarscan --from room.csv --grid --frames frames
+
+Exit status: 0 every shot got a full reply; 1 the device cannot be opened,
+the board does not answer the handshake or the device went away meanwhile;
+2 a usage error or a --from recording that cannot be read; 3 some shots got
+no reply (their count on stderr); 4 the CSV or PNG cannot be written;
+130 interrupted by Ctrl-C (143 SIGTERM, 129 SIGHUP); 141 the reader closed
+standard output (say | head), without a message.
+The rows taken and the PNG image are always kept, and the servo left where it was.</translation>
+    </message>
+    <message>
+        <source>Laczy sie z plytka na URZADZENIU, np. /dev/ttyUSB0.</source>
+        <translation>Connects to the board on DEVICE, such as /dev/ttyUSB0.</translation>
+    </message>
+    <message>
+        <source>URZADZENIE</source>
+        <translation>DEVICE</translation>
+    </message>
+    <message>
+        <source>Skanuje symulowana plytke z przykladowym pokojem.</source>
+        <translation>Scans the emulated board with its demo room.</translation>
+    </message>
+    <message>
+        <source>Z --demo: pokoj z PLIKU zamiast przykladowego (format sonarboard).</source>
+        <translation>With --demo: the room in FILE instead of the demo room (sonarboard&apos;s format).</translation>
+    </message>
+    <message>
+        <source>PLIK</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>Przemiatanie jak &quot;Seria&quot;: od 90 stopni do konca sektora, do drugiego i z powrotem do 90, 2 x SZEROKOSC + 1 strzalow (domyslnie).</source>
+        <translation>A sweep as &quot;Sweep&quot;: from 90 degrees to one end of the sector, to the other and back to 90, 2 x WIDTH + 1 shots (the default).</translation>
+    </message>
+    <message>
+        <source>Szerokosc sektora w stopniach, 40..180 (domyslnie 180); z --sector tez rysowana.</source>
+        <translation>The sector&apos;s width in degrees, 40..180 (default 180); drawn too with --sector.</translation>
+    </message>
+    <message>
+        <source>SZEROKOSC</source>
+        <translation>WIDTH</translation>
+    </message>
+    <message>
+        <source>Zamiast przemiatania N strzalow pod katem --angle, jak N razy &quot;Jeden&quot;.</source>
+        <translation>Instead of a sweep N shots at the angle --angle, as N times &quot;Single&quot;.</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>Kat serwa dla --shots, 0..180 (domyslnie 90, na wprost).</source>
+        <translation>The servo angle for --shots, 0..180 (default 90, straight ahead).</translation>
+    </message>
+    <message>
+        <source>KAT</source>
+        <translation>ANGLE</translation>
+    </message>
+    <message>
+        <source>Przerwa po wymianach kazdego strzalu, 0..60000 ms (domyslnie 20, jak okno).</source>
+        <translation>The pause after each shot&apos;s exchanges, 0..60000 ms (default 20, as the window).</translation>
+    </message>
+    <message>
+        <source>MS</source>
+        <translation>MS</translation>
+    </message>
+    <message>
+        <source>Mierzy N razy w kazdym strzale, 1..9 (domyslnie 1); wiersz ma mediane kazdej strony, a w note wszystkie pary: &quot;pings L/P L/P -&quot;, &quot;-&quot; bez odpowiedzi. Bez zadnej odpowiedzi strzal jest bez odpowiedzi.</source>
+        <translation>Measures N times in each shot, 1..9 (default 1); the row has the median of each side, and its note every pair: &quot;pings L/R L/R -&quot;, &quot;-&quot; without a reply. A shot with no answer at all is a shot without a reply.</translation>
+    </message>
+    <message>
+        <source>Zapisuje nagranie CSV, wiersz po wierszu; &quot;-&quot; to standardowe wyjscie. Wiersze ida do nowego pliku obok PLIKU, ktory zastepuje PLIK na koncu skanu, takze po utracie urzadzenia i po Ctrl-C; przy bledzie zapisu PLIK zostaje nietkniety. Bez --csv i --png nagranie idzie na standardowe wyjscie, jak z --csv -.</source>
+        <translation>Writes the CSV recording, row by row; &quot;-&quot; is standard output. The rows go to a new file beside FILE, which replaces FILE at the end of the scan, also after the device is lost and after Ctrl-C; on a write error FILE is left untouched. Without --csv and --png the recording goes to standard output, as with --csv -.</translation>
+    </message>
+    <message>
+        <source>Zapisuje strzaly jako JSON Lines, obiekt na wiersz, kazdy wyslany od razu; &quot;-&quot; to standardowe wyjscie. Pierwszy wiersz: urzadzenie, firmware, start i ustawienia; potem pola wiersza CSV o tych samych nazwach i jednostkach (puste jako null, note jako lista). Plik tak jak przy --csv.</source>
+        <translation>Writes the shots as JSON Lines, an object a line, each sent at once; &quot;-&quot; is standard output. The first line: device, firmware, start and settings; then the CSV row&apos;s fields with the same names and units (empty as null, note as a list). The file as with --csv.</translation>
+    </message>
+    <message>
+        <source>Na koncu zapisuje obraz widoku jak &quot;Zapisz&quot; w oknie (bez .png w nazwie dopisuje .png). Folder PLIKU sprawdzany jest przed skanem. &quot;-&quot; jest odrzucany: obraz nie idzie na standardowe wyjscie.</source>
+        <translation>At the end saves the view&apos;s image as &quot;Save&quot; in the window does (adds .png to a name without it). FILE&apos;s folder is checked before the scan. &quot;-&quot; is refused: the image does not go to standard output.</translation>
+    </message>
+    <message>
+        <source>Rysuje siatke odleglosci, jak pole &quot;siatka:&quot;.</source>
+        <translation>Draws the range rings, as the box &quot;grid:&quot;.</translation>
+    </message>
+    <message>
+        <source>Rysuje sektor, jak pole &quot;widziany zakres kata&quot;.</source>
+        <translation>Draws the sector, as the box &quot;show the sector&quot;.</translation>
+    </message>
+    <message>
+        <source>Wylacza &quot;ograniczenie roznicy&quot;: zostaja tez pomiary, ktorych lewy i prawy rozni 500 jednostek lub wiecej.</source>
+        <translation>Turns off &quot;difference limit&quot;: measurements whose left and right differ by 500 units or more are kept too.</translation>
+    </message>
+    <message>
+        <source>Bez linii postepu (pokazywanej tylko, gdy stderr jest terminalem).</source>
+        <translation>No progress line (shown only when stderr is a terminal).</translation>
+    </message>
+    <message>
+        <source>Zamiast skanu rysuje nagranie z PLIKU tak, jak okno po &quot;Otworz nagranie...&quot;; bez plytki, z --png albo --frames.</source>
+        <translation>Instead of a scan draws the recording in FILE as the window does after &quot;Open Recording...&quot;; no board, with --png or --frames.</translation>
+    </message>
+    <message>
+        <source>Z --from: rysuje nagranie tylko do strzalu N wlacznie.</source>
+        <translation>With --from: draws the recording only up to shot N.</translation>
+    </message>
+    <message>
+        <source>Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu z ffmpeg; ponumerowane klatki wczesniejszego przebiegu najpierw usuwa.</source>
+        <translation>With --from: an image after each shot in FOLDER, 0001.png, 0002.png..., for a video with ffmpeg, say; the numbered frames of an earlier run are removed first.</translation>
+    </message>
+    <message>
+        <source>KATALOG</source>
+        <translation>FOLDER</translation>
+    </message>
+    <message>
+        <source>Temperatura powietrza w stopniach C, -50..70: odleglosci i polozenia (kolumny *_mm) z predkoscia dzwieku c = 331.3 * sqrt(1 + C / 273.15) m/s zamiast 340 m/s plytki; nagranie podaje jednostke w &quot;# unit&quot;.</source>
+        <translation>The air&apos;s temperature in degrees C, -50..70: distances and positions (the *_mm columns) with the speed of sound c = 331.3 * sqrt(1 + C / 273.15) m/s instead of the board&apos;s 340 m/s; the recording gives the unit in &quot;# unit&quot;.</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source>Serwo zamontowane obrocone o STOPNIE, -180..180: dodawane do kierunkow i polozen, nie do kata wysylanego do plytki.</source>
+        <translation>A servo mounted turned by DEGREES, -180..180: added to the directions and positions, not to the angle sent to the board.</translation>
+    </message>
+    <message>
+        <source>STOPNIE</source>
+        <translation>DEGREES</translation>
+    </message>
+    <message>
+        <source>Serwo obraca sie w druga strone (glowica do gory nogami): obraz odbity wzgledem osi na wprost.</source>
+        <translation>The servo turns the other way (the head upside down): the picture mirrored about straight ahead.</translation>
+    </message>
+    <message>
+        <source>Zapisuje slad linii do PLIKU (&quot;-&quot; to stderr): wiersz na kazda wyslana ramke i kazdy odebrany kawalek, z czasem w us od otwarcia portu, kierunkiem, bajtami i ocena calej ramki.</source>
+        <translation>Writes a trace of the line into FILE (&quot;-&quot; is stderr): a line for every frame written and every chunk read, with the time in us since the port opened, the direction, the bytes and the verdict on a whole frame.</translation>
+    </message>
+    <message>
+        <source>Plytke, ktora od otwarcia portu nie wyslala ani bajtu (jak plytka resetowana przy otwarciu), pyta ponownie przez MS ms od otwarcia, 0..60000 (domyslnie 2500); 0 to jedno zapytanie.</source>
+        <translation>Greets a board that has sent no byte since its port opened (as one reset by the open) again for MS ms from the open, 0..60000 (default 2500); 0 greets it once.</translation>
+    </message>
+    <message>
+        <source>nieoczekiwany argument: %1</source>
+        <translation>unexpected argument: %1</translation>
+    </message>
+    <message>
+        <source>--%1 podano wiecej niz raz</source>
+        <translation>--%1 given more than once</translation>
+    </message>
+    <message>
+        <source>--%1 dziala tylko z --from</source>
+        <translation>--%1 works only with --from</translation>
+    </message>
+    <message>
+        <source>--temperature przyjmuje liczbe od %1 do %2, nie &quot;%3&quot;</source>
+        <translation>--temperature takes a number from %1 to %2, not &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>--port i --demo wykluczaja sie</source>
+        <translation>--port and --demo exclude each other</translation>
+    </message>
+    <message>
+        <source>podaj --port URZADZENIE albo --demo</source>
+        <translation>give --port DEVICE or --demo</translation>
+    </message>
+    <message>
+        <source>--port wymaga nazwy urzadzenia</source>
+        <translation>--port needs a device name</translation>
+    </message>
+    <message>
+        <source>--scene dziala tylko z --demo</source>
+        <translation>--scene works only with --demo</translation>
+    </message>
+    <message>
+        <source>--sweep i --shots wykluczaja sie</source>
+        <translation>--sweep and --shots exclude each other</translation>
+    </message>
+    <message>
+        <source>--angle dziala tylko z --shots</source>
+        <translation>--angle works only with --shots</translation>
+    </message>
+    <message>
+        <source>--csv wymaga nazwy pliku albo -</source>
+        <translation>--csv needs a file name or -</translation>
+    </message>
+    <message>
+        <source>--json wymaga nazwy pliku albo -</source>
+        <translation>--json needs a file name or -</translation>
+    </message>
+    <message>
+        <source>--csv - i --json - nie moga dzielic standardowego wyjscia</source>
+        <translation>--csv - and --json - cannot share standard output</translation>
+    </message>
+    <message>
+        <source>--png wymaga nazwy pliku</source>
+        <translation>--png needs a file name</translation>
+    </message>
+    <message>
+        <source>--png nie pisze na standardowe wyjscie; podaj nazwe pliku</source>
+        <translation>--png does not write to standard output; give a file name</translation>
+    </message>
+    <message>
+        <source>--trace wymaga nazwy pliku albo -</source>
+        <translation>--trace needs a file name or -</translation>
+    </message>
+    <message>
+        <source>--from i --%1 wykluczaja sie</source>
+        <translation>--from and --%1 exclude each other</translation>
+    </message>
+    <message>
+        <source>--from wymaga nazwy pliku</source>
+        <translation>--from needs a file name</translation>
+    </message>
+    <message>
+        <source>--frames wymaga nazwy katalogu</source>
+        <translation>--frames needs a folder name</translation>
+    </message>
+    <message>
+        <source>--from wymaga --png PLIK albo --frames KATALOG</source>
+        <translation>--from needs --png FILE or --frames FOLDER</translation>
+    </message>
+    <message>
+        <source>--%1 przyjmuje liczbe od %2 do %3, nie &quot;%4&quot;</source>
+        <translation>--%1 takes a number from %2 to %3, not &quot;%4&quot;</translation>
+    </message>
+    <message>
+        <source>%1 (zobacz sonarscan --help)</source>
+        <translation>%1 (see sonarscan --help)</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPicture</name>
+    <message>
+        <source>Nie mozna zapisac pliku %1: %2</source>
+        <translation>Cannot save the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ShotController</name>
+    <message>
+        <source>Brak odpowiedzi na pomiar</source>
+        <translation>No reply to the measurement</translation>
+    </message>
+    <message>
+        <source>Seria przerwana: plytka nie odpowiada</source>
+        <translation>Sweep stopped: the board does not answer</translation>
+    </message>
+    <message>
+        <source>odpowiedzi po czasie, pominiete: %1</source>
+        <translation>late replies, left out: %1</translation>
+    </message>
+    <message>
+        <source>%1 z %2 odpowiedzi na pomiar z bledna suma kontrolna</source>
+        <translation>%1 of %2 measurement replies with a wrong checksum</translation>
+    </message>
+</context>
+<context>
+    <name>SonarRenderer</name>
+    <message>
+        <source>nie mozna zakodowac obrazu</source>
+        <translation>cannot encode the image</translation>
+    </message>
+</context>
+<context>
     <name>StatusReadout</name>
     <message>
         <source>Serwo: %1°</source>
@@ -731,6 +1360,44 @@ Serial number: %3</translation>
     <message>
         <source>pomiarow</source>
         <translation>measurements</translation>
+    </message>
+</context>
+<context>
+    <name>TcpTransport</name>
+    <message>
+        <source>brak polaczenia w ciagu %1 ms</source>
+        <translation>no connection within %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>sonarping</name>
+    <message>
+        <source>uzycie: sonarping URZADZENIE</source>
+        <translation>usage: sonarping DEVICE</translation>
+    </message>
+    <message>
+        <source>brak odpowiedzi na inicjacje</source>
+        <translation>no answer to the handshake</translation>
+    </message>
+    <message>
+        <source>oprogramowanie %1.%2</source>
+        <translation>firmware %1.%2</translation>
+    </message>
+    <message>
+        <source>urzadzenie zniknelo</source>
+        <translation>the device went away</translation>
+    </message>
+    <message>
+        <source>brak odpowiedzi na pomiar</source>
+        <translation>no reply to the measurement</translation>
+    </message>
+    <message>
+        <source>ruch serwa nie zostal potwierdzony</source>
+        <translation>the servo move was not acknowledged</translation>
+    </message>
+    <message>
+        <source>na wprost: lewy %1, prawy %2 jednostek po 0,085 mm</source>
+        <translation>ahead: left %1, right %2 raw counts of 0.085 mm</translation>
     </message>
 </context>
 </TS>
