@@ -43,6 +43,22 @@ out=$(LANG=en_US.UTF-8 LC_ALL= LANGUAGE= "$scratch/examples/ping/sonarping" "$sc
 polish=$(LC_ALL=C "$scratch/examples/ping/sonarping" "$scratch/board") || fail "sonarping failed: $polish"
 [[ $polish == "oprogramowanie 1.0"$'\n'"na wprost: lewy "* ]] || fail "sonarping printed '$polish' in C"
 echo "check-install: examples/ping built from the installed files: ${out%%$'\n'*}"
+kill "$board" 2>/dev/null || true
+wait "$board" 2>/dev/null || true
+board=
+# The same over the network: the board served by its own --listen.
+"$prefix/bin/sonarboard" --listen 0 >"$scratch/listen.log" &
+board=$!
+address=
+for _ in $(seq 100); do
+    address=$(sed -n 's/^sonarboard: listening //p' "$scratch/listen.log")
+    [ -n "$address" ] && break
+    sleep 0.1
+done
+[ -n "$address" ] || fail "sonarboard --listen did not start: $(cat "$scratch/listen.log")"
+out=$(LANG=en_US.UTF-8 LC_ALL= LANGUAGE= "$scratch/examples/ping/sonarping" "$address") || fail "sonarping $address failed: $out"
+[[ $out == "firmware 1.0"$'\n'"ahead: left "* ]] || fail "sonarping $address printed '$out'"
+echo "check-install: examples/ping over $address: ${out%%$'\n'*}"
 status=0
 out=$("$scratch/examples/ping/sonarping" tcp://localhost 2>&1) || status=$?
 [ "$status" -eq 2 ] && [[ $out == *":PORT"* ]] || fail "sonarping took a malformed address ($status): '$out'"
