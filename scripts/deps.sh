@@ -14,6 +14,8 @@ packages+=(desktop-file-utils appstream dpkg-dev)
 packages+=(gcc-avr binutils-avr avr-libc simavr libsimavr-dev libelf-dev pkgconf)
 # The shots as JSON Lines into a real MQTT broker; boards on the network through ser2net.
 packages+=(mosquitto mosquitto-clients ser2net)
+# Reading the echoes' point cloud with a PLY reader of its own.
+packages+=(python3-open3d)
 # Checking the package, the manual pages and the bash completions.
 packages+=(lintian man-db groff-base bash-completion)
 # Holding one program up at a chosen system call, to make a race happen in a test.

@@ -91,6 +91,7 @@ private slots:
     void cancelWritesNothing();
     void failedWriteIsReported();
     void fullDiskKeepsEarlierImage();
+    void pointCloudOfShownEchoes();
 };
 
 void tst_Export::dialogArguments()
@@ -231,6 +232,34 @@ void tst_Export::fullDiskKeepsEarlierImage()
     QCOMPARE(QDir(dir.path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList("scan.png"));
+}
+
+// The echoes shown, one vertex each with its side and shot, into the name
+// with ".ply" added; a folder that is not there is told.
+void tst_Export::pointCloudOfShownEchoes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MainWindowImpl window;
+    window.widget->setAngle(90);
+    window.widget->setPoint(5000, 5000); // 425 mm ahead
+    window.widget->setAngle(0);
+    window.widget->setPoint(4000, 4100); // left of a beam looking right
+    DialogStub dialog;
+    dialog.answer = dir.filePath("room");
+    window.setSaveFileDialog(dialog.function());
+    window.actionEksportujChmure->trigger();
+    const QList<QByteArray> lines = contents(dir.filePath("room.ply")).split('\n');
+    QVERIFY(lines.contains("element vertex 2"));
+    const qsizetype body = lines.indexOf("end_header") + 1;
+    QCOMPARE(lines.at(body), QByteArray("0.0000000 0.4250000 0 0 1"));
+    QVERIFY2(lines.at(body + 1).endsWith(" 0 1 2"), lines.at(body + 1).constData());
+    QVERIFY(rig::logLines(window).last().contains("room.ply (2 punktow)"));
+
+    dialog.answer = dir.filePath("no-such-folder/room.ply");
+    window.actionEksportujChmure->trigger();
+    QVERIFY(rig::logLines(window).last().startsWith(
+        "Nie mozna zapisac pliku " + dir.filePath("no-such-folder/room.ply") + ": "));
 }
 
 int main(int argc, char **argv)

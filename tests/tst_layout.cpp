@@ -149,9 +149,10 @@ void tst_layout::windowFrame()
     QStringList items;
     for (QAction *action : ui.menuPlik->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(items, (QStringList{"Polacz z adresem...", "-", "Otworz nagranie...",
-                                 "Zapisz nagranie jako...", "Otworz folder nagran", "-",
-                                 "Zapisz obraz...", "-", "Zakoncz"}));
+    QCOMPARE(items,
+             (QStringList{"Polacz z adresem...", "-", "Otworz nagranie...",
+                          "Zapisz nagranie jako...", "Otworz folder nagran", "-", "Zapisz obraz...",
+                          "Eksportuj chmure punktow...", "-", "Zakoncz"}));
     QCOMPARE(ui.menuPomiar->title(), QStringLiteral("Pomiar"));
     QStringList measure;
     for (QAction *action : ui.menuPomiar->actions())

@@ -569,6 +569,10 @@ or &quot;%1&quot; to try the program without a board</translation>
         <source>Polacz z plytka w sieci: tcp://HOST:PORT albo rfc2217://HOST:PORT</source>
         <translation>Connect to a board on the network: tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
     </message>
+    <message>
+        <source>Eksportuj chmure punktow...</source>
+        <translation>Export point cloud...</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowImpl</name>
@@ -647,6 +651,21 @@ or &quot;%1&quot; to try the program without a board</translation>
     <message>
         <source>Nagrywanie do %1</source>
         <translation>Recording to %1</translation>
+    </message>
+    <message>
+        <source>Eksportuj chmure punktow</source>
+        <translation>Export point cloud</translation>
+    </message>
+    <message>
+        <source>Chmura punktow PLY (*.ply)</source>
+        <translation>PLY point cloud (*.ply)</translation>
+    </message>
+    <message numerus="yes">
+        <source>Chmura punktow zapisana: %1 (%n punktow)</source>
+        <translation>
+            <numerusform>Point cloud saved: %1 (%n point)</numerusform>
+            <numerusform>Point cloud saved: %1 (%n points)</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "recordingpicture.h"
 
+#include "pointcloud.h"
 #include "recordingreader.h"
+#include "wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,8 @@ RecordingPicture::Status RecordingPicture::run()
         for (const RecordingRow &row : std::as_const(rows))
             addShot(row, false);
     }
+    if (!settings.plyFile.isEmpty() && !writeCloud(plyFileName(settings.plyFile)))
+        return OutputFailed;
     if (!settings.pngFile.isEmpty() && !write(pngFileName(settings.pngFile)))
         return OutputFailed;
     return Drawn;
@@ -130,6 +134,15 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
         }
     }
     return true;
+}
+
+bool RecordingPicture::writeCloud(const QString &fileName)
+{
+    QString reason;
+    if (writeWholeFile(fileName, pointCloudPly(scene.store), &reason))
+        return true;
+    say(tr("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
+    return false;
 }
 
 bool RecordingPicture::write(const QString &fileName)

@@ -34,6 +34,8 @@ private:
     bool removeEarlierFrames(const QDir &dir);
     bool writeFrames(const QList<RecordingRow> &rows);
     bool write(const QString &fileName);
+    // The echoes drawn, as a point cloud.
+    bool writeCloud(const QString &fileName);
 
     ScanSettings settings;
     SonarScene scene;

@@ -91,6 +91,11 @@ void ScanOptions::addOptions()
             "bez plytki, z --png albo --frames."),
          tr("PLIK")},
         {"upto", tr("Z --from: rysuje nagranie tylko do strzalu N wlacznie."), tr("N")},
+        {"ply",
+         tr("Z --from: narysowane echa jako chmura punktow PLY (CloudCompare, MeshLab): x i y w "
+            "metrach, z = 0, strona (0 obie, 1 lewy, 2 prawy) i numer strzalu (bez .ply w "
+            "nazwie dopisuje .ply)."),
+         tr("PLIK")},
         {"frames",
          tr("Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
             "z ffmpeg; ponumerowane klatki wczesniejszego przebiegu najpierw usuwa."),
@@ -132,7 +137,7 @@ bool ScanOptions::parse(const QStringList &arguments)
         return refuse(tr("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
     for (const char *name :
          {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv", "json", "png",
-          "from", "upto", "frames", "boot-wait", "trace", "temperature", "servo-offset"}) {
+          "from", "upto", "ply", "frames", "boot-wait", "trace", "temperature", "servo-offset"}) {
         if (parser.values(name).size() > 1)
             return refuse(tr("--%1 podano wiecej niz raz").arg(name));
     }
@@ -142,7 +147,7 @@ bool ScanOptions::parse(const QStringList &arguments)
     values.quiet = parser.isSet("quiet");
     if (parser.isSet("from"))
         return readRecording() && readNumber("width", 40, 180, &values.width) && readOutputs();
-    for (const char *name : {"upto", "frames"}) {
+    for (const char *name : {"upto", "frames", "ply"}) {
         if (parser.isSet(name))
             return refuse(tr("--%1 dziala tylko z --from").arg(name));
     }
@@ -237,8 +242,11 @@ bool ScanOptions::readRecording()
         return refuse(tr("--from wymaga nazwy pliku"));
     if (parser.isSet("frames") && parser.value("frames").isEmpty())
         return refuse(tr("--frames wymaga nazwy katalogu"));
-    if (!parser.isSet("png") && !parser.isSet("frames"))
-        return refuse(tr("--from wymaga --png PLIK albo --frames KATALOG"));
+    if (parser.isSet("ply") && parser.value("ply").isEmpty())
+        return refuse(tr("--ply wymaga nazwy pliku"));
+    if (!parser.isSet("png") && !parser.isSet("frames") && !parser.isSet("ply"))
+        return refuse(tr("--from wymaga --png PLIK, --frames KATALOG albo --ply PLIK"));
+    values.plyFile = parser.value("ply");
     values.fromFile = parser.value("from");
     values.framesDir = parser.value("frames");
     return readNumber("upto", 1, 100000000, &values.upto);

@@ -34,6 +34,7 @@ struct ScanSettings
     QString fromFile;  // --from: a recording drawn instead of a scan
     int upto = 0;      // --upto: its shots drawn; 0: all
     QString framesDir; // --frames: a picture after every shot, in here
+    QString plyFile;   // --ply: the echoes drawn as a point cloud
     // --temperature, --servo-offset, --servo-reversed: how the scan's shots
     // are placed; a recording drawn keeps its own.
     Calibration calibration;

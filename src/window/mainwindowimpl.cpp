@@ -7,6 +7,7 @@
 #include "echoposition.h"
 #include "firstrunhint.h"
 #include "linkmessages.h"
+#include "pointcloud.h"
 #include "portlist.h"
 #include "protocol.h"
 #include "recentrecordings.h"
@@ -15,6 +16,7 @@
 #include "replaybar.h"
 #include "replayplayer.h"
 #include "statusreadout.h"
+#include "wholefile.h"
 
 #include <QSignalBlocker>
 
@@ -215,6 +217,7 @@ void MainWindowImpl::connectSignals()
     connect(actionZapiszNagranie, &QAction::triggered, recordings, &RecordingActions::saveAs);
     connect(actionFolderNagran, &QAction::triggered, recordings, &RecordingActions::showFolder);
     connect(actionZapiszObraz, &QAction::triggered, this, &MainWindowImpl::exportplikPNG);
+    connect(actionEksportujChmure, &QAction::triggered, this, &MainWindowImpl::exportPointCloud);
     connect(actionZakoncz, &QAction::triggered, this, &QWidget::close);
     connect(actionWyczysc, &QAction::triggered, recordings, &RecordingActions::close);
     connect(this, &MainWindowImpl::rysuj_sonar, player, &ReplayPlayer::noteLiveAngle);
@@ -461,6 +464,25 @@ void MainWindowImpl::exportplikPNG()
     if (!exportFileName.isEmpty())
         emit zapisz(exportFileName);
     exportFileName = QString();
+}
+
+// The echoes the view shows, as sonarscan --ply writes them.
+void MainWindowImpl::exportPointCloud()
+{
+    const QString chosen =
+        recordings->askSaveFileName(tr("Eksportuj chmure punktow"), QStringLiteral("./chmura.ply"),
+                                    tr("Chmura punktow PLY (*.ply)"));
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = plyFileName(chosen);
+    QString reason;
+    if (!writeWholeFile(fileName, pointCloudPly(widget->shots()), &reason)) {
+        log(tr("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
+        showStatus(tr("Nie mozna zapisac pliku"));
+        return;
+    }
+    log(tr("Chmura punktow zapisana: %1 (%n punktow)", nullptr, int(widget->shots().shownEchoes()))
+            .arg(fileName));
 }
 
 void MainWindowImpl::reportExportFailure(const QString &fileName, const QString &reason)

@@ -126,6 +126,7 @@ public slots:
     void ustawPort(QString nazwa);
 
 private slots:
+    void exportPointCloud();
     void reportExportFailure(const QString &fileName, const QString &reason);
     void handleDeviceLost();
     void openAddress(const QString &address);
