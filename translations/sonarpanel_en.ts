@@ -1309,16 +1309,24 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
         <translation>--frames needs a folder name</translation>
     </message>
     <message>
-        <source>--from wymaga --png PLIK albo --frames KATALOG</source>
-        <translation>--from needs --png FILE or --frames FOLDER</translation>
-    </message>
-    <message>
         <source>--%1 przyjmuje liczbe od %2 do %3, nie &quot;%4&quot;</source>
         <translation>--%1 takes a number from %2 to %3, not &quot;%4&quot;</translation>
     </message>
     <message>
         <source>%1 (zobacz sonarscan --help)</source>
         <translation>%1 (see sonarscan --help)</translation>
+    </message>
+    <message>
+        <source>Z --from: narysowane echa jako chmura punktow PLY (CloudCompare, MeshLab): x i y w metrach, z = 0, strona (0 obie, 1 lewy, 2 prawy) i numer strzalu (bez .ply w nazwie dopisuje .ply).</source>
+        <translation>With --from: the echoes drawn as a PLY point cloud (CloudCompare, MeshLab): x and y in metres, z = 0, the side (0 both, 1 left, 2 right) and the shot number (.ply is added to a name without it).</translation>
+    </message>
+    <message>
+        <source>--ply wymaga nazwy pliku</source>
+        <translation>--ply needs a file name</translation>
+    </message>
+    <message>
+        <source>--from wymaga --png PLIK, --frames KATALOG albo --ply PLIK</source>
+        <translation>--from needs --png FILE, --frames FOLDER or --ply FILE</translation>
     </message>
 </context>
 <context>
