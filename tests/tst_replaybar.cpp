@@ -97,6 +97,7 @@ private slots:
     void orders();
     void controls();
     void longOpen();
+    void quitWhileDrawing();
 
 private:
     ReplayTimeline *timeline() const { return window->replayPlayer()->timeline(); }
@@ -370,6 +371,52 @@ void tst_ReplayBar::longOpen()
     QVERIFY2(ticks >= 4, qPrintable(QString::number(ticks)));
     QCOMPARE(timeline()->count(), Rows);
     QCOMPARE(window->widget->storedPoints().size(), Rows);
+}
+
+// Ctrl+Q while a recording of a million rows is drawn reaches the window
+// through the progress dialog, which holds its input: the open ends where it
+// is and the window closes, which ends the program.
+void tst_ReplayBar::quitWhileDrawing()
+{
+    const QString file = dir->filePath(QStringLiteral("big.csv"));
+    constexpr int Rows = 1000000;
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QByteArray bytes = QByteArray(RecordingHeader) + '\n';
+        for (int i = 0; i < Rows; ++i) {
+            bytes += RecordingWriter::formatRow(
+                RecordingRow::measurement(i * 21, i % 181, 5000 + i % 400, 5000, true));
+            if (bytes.size() > 1 << 20 || i == Rows - 1) {
+                QCOMPARE(out.write(bytes), bytes.size());
+                bytes.clear();
+            }
+        }
+    }
+    bool pressed = false;
+    QStringList shownAfter;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *dialog = window->findChild<QProgressDialog *>(QStringLiteral("openProgress"));
+        if (pressed || !dialog || !dialog->isVisible() ||
+            dialog->labelText() != QStringLiteral("Rysowanie nagrania..."))
+            return;
+        pressed = true;
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
+        // The program ends when the last window has closed.
+        for (const QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                shownAfter << top->objectName();
+        }
+    });
+    watch.start(5);
+    window->openRecording(file);
+    QVERIFY(pressed);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(shownAfter, QStringList());
+    QVERIFY(!window->replayPlayer()->isOpen());
+    QVERIFY(window->widget->storedPoints().size() < Rows);
 }
 
 QTEST_MAIN(tst_ReplayBar)

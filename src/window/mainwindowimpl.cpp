@@ -51,7 +51,7 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     // Under the view, in the sweep's progress bar's place: no series runs
     // while a recording is replayed.
     replayBar = new ReplayBar(player->timeline(), progressBar);
-    recordings = new RecordingActions(this, controller, player, actionWyczysc);
+    recordings = new RecordingActions(this, controller, player, actionWyczysc, actionZakoncz);
     calibration = new CalibrationActions(this, actionTemperatura, actionPrzesuniecieSerwa,
                                          actionSerwoOdwrocone);
     addresses = new AddressActions(this);

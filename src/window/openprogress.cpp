@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "openprogress.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QShortcut>
 
 namespace {
 
@@ -16,9 +18,17 @@ int share(qint64 done, qint64 total, int steps)
 
 } // namespace
 
-OpenProgress::OpenProgress(QWidget *window)
+OpenProgress::OpenProgress(QWidget *window, QAction *quitAction)
     : dialog(tr("Otwieranie nagrania..."), tr("Anuluj"), 0, Steps, window)
 {
+    // The dialog takes the window's input while it shows, and goes before
+    // the window closes: the window is then the last one closed.
+    auto *quit = new QShortcut(quitAction->shortcut(), &dialog);
+    QObject::connect(quit, &QShortcut::activated, &dialog, [this, quitAction] {
+        dialog.hide();
+        quitAction->trigger();
+    });
+    QObject::connect(quitAction, &QAction::triggered, &dialog, [this] { quitting = true; });
     dialog.setObjectName(QStringLiteral("openProgress"));
     dialog.setWindowTitle(tr("Otwieranie nagrania"));
     dialog.setWindowModality(Qt::WindowModal);
@@ -30,10 +40,10 @@ bool OpenProgress::reading(qint64 done, qint64 total)
 {
     dialog.setValue(share(done, total, ReadingSteps));
     serveEvents();
-    return !dialog.wasCanceled();
+    return !dialog.wasCanceled() && !quitting;
 }
 
-void OpenProgress::drawing(qsizetype done, qsizetype total)
+bool OpenProgress::drawing(qsizetype done, qsizetype total)
 {
     const QString drawingText = tr("Rysowanie nagrania...");
     if (dialog.labelText() != drawingText) {
@@ -42,6 +52,7 @@ void OpenProgress::drawing(qsizetype done, qsizetype total)
     }
     dialog.setValue(ReadingSteps + share(done, total, Steps - ReadingSteps));
     serveEvents();
+    return !quitting;
 }
 
 // Until the dialog shows and takes the window's input, the user's input

@@ -38,10 +38,10 @@ bool openWithDesktop(const QUrl &url)
 } // namespace
 
 RecordingActions::RecordingActions(QWidget *window, ShotController *controller,
-                                   ReplayPlayer *player, QAction *clearAction)
+                                   ReplayPlayer *player, QAction *clearAction, QAction *quitAction)
     : QObject(window), window(window), controller(controller), player(player),
-      clearAction(clearAction), saveFileDialog(&getSaveFileName), openFileDialog(&getOpenFileName),
-      urlOpener(&openWithDesktop)
+      clearAction(clearAction), quitAction(quitAction), saveFileDialog(&getSaveFileName),
+      openFileDialog(&getOpenFileName), urlOpener(&openWithDesktop)
 {
 }
 
@@ -85,7 +85,7 @@ bool RecordingActions::open(const QString &fileName)
     // The events served between pieces of the work start no exchange: a port
     // chosen or a series shot due meanwhile waits until the recording is shown.
     const ShotController::Hold hold(controller);
-    OpenProgress progress(window);
+    OpenProgress progress(window, quitAction);
     RecordingReader reader;
     const auto reading = [&progress](qint64 done, qint64 total) {
         return progress.reading(done, total);
@@ -121,9 +121,12 @@ void RecordingActions::show(const RecordingReader &reader, const QString &fileNa
     emit subjectChanged(QFileInfo(fileName).fileName());
     emit opened(fileName);
     if (progress)
-        player->open(
-            reader.rows(), reader.metadata().calibration,
-            [progress](qsizetype done, qsizetype total) { progress->drawing(done, total); });
+        player->open(reader.rows(), reader.metadata().calibration,
+                     [this, progress](qsizetype done, qsizetype total) {
+                         // Quit: the rest is not drawn.
+                         if (!progress->drawing(done, total))
+                             player->close();
+                     });
     else
         player->open(reader.rows(), reader.metadata().calibration);
 }

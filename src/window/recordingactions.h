@@ -32,9 +32,9 @@ public:
     using UrlOpener = std::function<bool(const QUrl &url)>;
 
     // The dialogs are the window's; "Wyczysc" is triggered before a recording
-    // is shown, as the user would clear the view.
+    // is shown, as the user would clear the view; "Zakoncz" ends an open.
     RecordingActions(QWidget *window, ShotController *controller, ReplayPlayer *player,
-                     QAction *clearAction);
+                     QAction *clearAction, QAction *quitAction);
 
     void setSaveFileDialog(FileDialog dialog);
     void setOpenFileDialog(FileDialog dialog);
@@ -77,6 +77,7 @@ private:
     ShotController *controller;
     ReplayPlayer *player;
     QAction *clearAction;
+    QAction *quitAction;
     FileDialog saveFileDialog;
     FileDialog openFileDialog;
     UrlOpener urlOpener;
