@@ -831,6 +831,10 @@ Serial number: %3</translation>
         <source>Nie mozna zapisac pliku %1: %2</source>
         <translation>Cannot save the file %1: %2</translation>
     </message>
+    <message>
+        <source>Nie mozna usunac starej klatki %1: %2</source>
+        <translation>Cannot remove the old frame %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>RecordingReader</name>
@@ -1394,6 +1398,13 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
     <message>
         <source>brak polaczenia w ciagu %1 ms</source>
         <translation>no connection within %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>WireTrace</name>
+    <message>
+        <source>nic nie zapisano</source>
+        <translation>nothing written</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 
 #include "fileaccess.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -111,8 +112,9 @@ void WireTrace::put(const QString &text)
     if (failed || FileAccess::writeFully(fd, bytes, &code))
         return;
     failed = true;
-    error = QStringLiteral("%1: %2").arg(fileName, code != 0 ? qt_error_string(code)
-                                                             : QStringLiteral("nic nie zapisano"));
+    error = QStringLiteral("%1: %2").arg(
+        fileName, code != 0 ? qt_error_string(code)
+                            : QCoreApplication::translate("WireTrace", "nic nie zapisano"));
     if (onFailure && code != ECANCELED)
         onFailure(error);
 }

@@ -87,7 +87,7 @@ bool RecordingPicture::removeEarlierFrames(const QDir &dir)
             continue;
         QFile frame(entry.filePath());
         if (!frame.remove()) {
-            say(QStringLiteral("Nie mozna usunac starej klatki %1: %2")
+            say(tr("Nie mozna usunac starej klatki %1: %2")
                     .arg(entry.filePath(), frame.errorString()));
             return false;
         }
