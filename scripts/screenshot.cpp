@@ -8,12 +8,14 @@
 #include "recorder.h"
 #include "replayplayer.h"
 #include "replaytimeline.h"
+#include "rysowanie.h"
 #include "scene.h"
 #include "translations.h"
 #include "wholefile.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -45,8 +47,8 @@ int main(int argc, char **argv)
     const auto translators = Translations::load();
     for (const auto &translator : translators)
         QCoreApplication::installTranslator(translator.get());
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png [READOUT.png]\n");
         return 2;
     }
     BoardEmulator board;
@@ -69,5 +71,28 @@ int main(int argc, char **argv)
     if (!grab(window, argv[1]) || !window.openRecording(window.recorder()->lastFile()))
         return 1;
     window.replayPlayer()->timeline()->seek(200);
-    return grab(window, argv[2]) ? 0 : 1;
+    if (!grab(window, argv[2]))
+        return 1;
+    if (argc == 3)
+        return 0;
+    // The replay's last shot, a ruler across the room's front wall and the
+    // cursor over an echo of it.
+    window.replayPlayer()->timeline()->seek(window.replayPlayer()->timeline()->count());
+    rysowanie *view = window.widget;
+    const ViewTransform place = view->viewTransform();
+    const auto send = [view](QEvent::Type type, const QPointF &at, Qt::MouseButton button,
+                             Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    const QPointF from = place.mmToPixels(QPointF(-600, 1200));
+    const QPointF to = place.mmToPixels(QPointF(500, 1200));
+    send(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
+    const ShotStore &store = view->shots();
+    const QPointF echo =
+        place.mmToPixels(markerCentreMm(store.echoes().at(store.shownEchoes() / 2)));
+    send(QEvent::MouseMove, echo, Qt::NoButton, Qt::NoButton);
+    return grab(window, argv[3]) ? 0 : 1;
 }
