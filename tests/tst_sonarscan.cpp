@@ -696,7 +696,10 @@ void tst_Sonarscan::staleLockClearedOnce()
     const QString scan = QStringLiteral(SONARSCAN) + " --port " + device +
                          " --shots 20 --interval 20 --quiet --csv /dev/null";
     // The held scan's first removal of the lock file waits 1.5 s as it starts.
+    // LeakSanitizer cannot look at a process that strace holds: a sanitized
+    // build's scans leave it off here.
     const QString script =
+        "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; "
         "mount -t tmpfs -o mode=1777 tmpfs /run/lock && cd /run/lock || exit 9; " +
         lockFile("999999999", ThisHost).replace('@', lock) +
         "; strace -qq -o held.txt -P /run/lock/" + lock + " -P /var/lock/" + lock +
