@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "linkrig.h"
 #include "protocol.h"
+#include "recorder.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
@@ -32,6 +34,7 @@ private slots:
     void promptEntryOpensNothing();
     void choosingCurrentEntryRunsNothing();
     void secondDeviceReplacesFirst();
+    void connectReopensOpenPort();
     void closeWithNothingOpen();
     void dialWithoutPort();
     void servoReply();
@@ -167,6 +170,35 @@ void TestLink::secondDeviceReplacesFirst()
     QCOMPARE(first.requests().size(), 1);
     QCOMPARE(second.requests(),
              QList<QByteArray>({protocol::request(CMD_INIT, 0), protocol::request(CMD_SERVO, 30)}));
+}
+
+// "Polacz" on the port already open closes it and opens it again: a new
+// connection, its board greeted afresh, its shots in a new recording.
+void TestLink::connectReopensOpenPort()
+{
+    BoardEmulator board;
+    QVERIFY(board.start());
+    QTemporaryDir dir;
+    MainWindowImpl window;
+    window.setRecordingFolder(dir.filePath(QStringLiteral("rec")));
+    QString error;
+    const QString trace = dir.filePath(QStringLiteral("trace"));
+    QVERIFY2(window.shotController()->traceTo(trace, &error), qPrintable(error));
+    rig::choose(window, board);
+    window.pomiar_jeden->click();
+    const QString firstRecording = window.recorder()->currentFile();
+    const QStringList before = rig::logLines(window);
+    board.clearRequests();
+
+    window.actionConnect->trigger();
+    QCOMPARE(rig::logLines(window).mid(before.size()),
+             QStringList({"Port otwarty", "Inicjacja powiodla sie, wersja oprogramowania: 1.0"}));
+    QCOMPARE(board.requests(), QList<QByteArray>{protocol::request(CMD_INIT, 0)});
+    QFile traced(trace);
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    QCOMPARE(traced.readAll().count(" == " + board.portName().toUtf8()), 2);
+    window.pomiar_jeden->click();
+    QVERIFY(window.recorder()->currentFile() != firstRecording);
 }
 
 void TestLink::closeWithNothingOpen()

@@ -60,8 +60,11 @@ BoardLink::OpenResult ShotController::open(const QString &device)
     return opened(boardLink->open(device));
 }
 
+// An open port is closed first, as open(device) closes it: opened again, it
+// is a new connection, and its board is greeted afresh.
 BoardLink::OpenResult ShotController::open()
 {
+    boardLink->close();
     return opened(boardLink->open());
 }
 

@@ -104,7 +104,8 @@ public:
     // Closes whatever is open and opens `device`: a new connection, whose
     // board has shown nothing yet, and a new recording.
     BoardLink::OpenResult open(const QString &device);
-    // Opens the device last named, as it is set.
+    // Opens the device last named, as it is set; an open one is closed and
+    // opened again, a new connection as above.
     BoardLink::OpenResult open();
     // Closes the port and stops the series' timer; a series keeps its place
     // and goes on when started again.
