@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 class tst_Timeline : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,7 @@ private slots:
     void playsInOrder_data();
     void playsInOrder();
     void longPauseCut();
+    void speedChangedMidPlay();
 };
 
 void tst_Timeline::waits_data()
@@ -77,6 +80,19 @@ void tst_Timeline::texts_data()
         << idle << 7 << QStringLiteral("strzal 7 z 7 \u00b7 83:22.00") << QString();
     QTest::newRow("no shots") << QList<qint64>() << 0
                               << QStringLiteral("strzal 0 z 0 \u00b7 00:00.00") << QString();
+    // The farthest times a file may hold, whose gaps no qint64 holds.
+    const qint64 latest = std::numeric_limits<qint64>::max();
+    const qint64 earliest = std::numeric_limits<qint64>::min();
+    const QList<qint64> extremes{earliest, latest, latest, earliest};
+    QTest::newRow("the longest gap")
+        << extremes << 1 << QStringLiteral("strzal 1 z 4 \u00b7 00:00.00")
+        << "przerwa 2562047788015 h 13 min";
+    QTest::newRow("at the latest time")
+        << extremes << 2 << QStringLiteral("strzal 2 z 4 \u00b7 153722867280912:55.80")
+        << QString();
+    QTest::newRow("the most backward gap")
+        << extremes << 3 << QStringLiteral("strzal 3 z 4 \u00b7 153722867280912:55.80")
+        << QString();
 }
 
 void tst_Timeline::texts()
@@ -175,6 +191,31 @@ void tst_Timeline::longPauseCut()
     QTRY_COMPARE_WITH_TIMEOUT(timeline.shot(), 2, 10000);
     QVERIFY(clock.elapsed() >= 250);
     QVERIFY(!timeline.isPlaying());
+}
+
+// A new speed counts from the moment it is chosen: the shots already played
+// are not played again faster, nor those to come at the old pace. On a clock
+// of the test's own, that stands still between its steps.
+void tst_Timeline::speedChangedMidPlay()
+{
+    QList<qint64> times;
+    for (int i = 0; i <= 10; ++i)
+        times << i * 100;
+    ReplayTimeline timeline;
+    qint64 now = 0;
+    timeline.setClock([&now] { return now; });
+    timeline.load(times);
+    timeline.seek(1);
+    timeline.play();
+    now = 250;
+    QTRY_COMPARE(timeline.shot(), 3);
+    timeline.setSpeed(ReplayTimeline::Times4);
+    now = 300;
+    QTRY_COMPARE(timeline.shot(), 5);
+    timeline.setSpeed(ReplayTimeline::Real);
+    now = 400;
+    QTRY_COMPARE(timeline.shot(), 6);
+    QVERIFY(timeline.isPlaying());
 }
 
 QTEST_GUILESS_MAIN(tst_Timeline)

@@ -28,6 +28,17 @@ std::optional<double> number(QByteArrayView text)
     return value;
 }
 
+// The text between a key and a suffix that the line holds apart: in a line
+// too short for both, sharing the space between them, there is none.
+std::optional<QByteArrayView> valueOf(QByteArrayView line, const char *key, const char *suffix)
+{
+    const qsizetype keySize = qsizetype(qstrlen(key));
+    const qsizetype suffixSize = qsizetype(qstrlen(suffix));
+    if (line.size() < keySize + suffixSize || !line.startsWith(key) || !line.endsWith(suffix))
+        return std::nullopt;
+    return line.sliced(keySize, line.size() - keySize - suffixSize);
+}
+
 } // namespace
 
 double Calibration::speedOfSound(double celsius)
@@ -87,22 +98,21 @@ QByteArray Calibration::metadataLines() const
 // positions were made with.
 bool Calibration::readMetadataLine(QByteArrayView line)
 {
-    if (line.startsWith(TemperatureKey) && line.endsWith(" C")) {
-        const auto value = number(line.sliced(qstrlen(TemperatureKey)).chopped(2));
+    if (const auto text = valueOf(line, TemperatureKey, " C")) {
+        const auto value = number(*text);
         if (value)
             temperature = value;
         return value.has_value();
     }
-    if (line.startsWith(UnitKey) && line.endsWith(UnitSuffix)) {
-        const auto value =
-            number(line.sliced(qstrlen(UnitKey)).chopped(qsizetype(qstrlen(UnitSuffix))));
+    if (const auto text = valueOf(line, UnitKey, UnitSuffix)) {
+        const auto value = number(*text);
         if (value && *value > 0)
             mmPerCount = *value;
         return value && *value > 0;
     }
-    if (line.startsWith(OffsetKey) && line.endsWith(" deg")) {
+    if (const auto text = valueOf(line, OffsetKey, " deg")) {
         bool ok = false;
-        const int value = line.sliced(qstrlen(OffsetKey)).chopped(4).toInt(&ok);
+        const int value = text->toInt(&ok);
         if (ok)
             servoOffset = value;
         return ok;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "replaytimeline.h"
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -11,11 +14,19 @@ constexpr qint64 FastestStepNs = 8'000'000;
 
 } // namespace
 
-ReplayTimeline::ReplayTimeline(QObject *parent) : QObject(parent)
+ReplayTimeline::ReplayTimeline(QObject *parent)
+    : QObject(parent), clock([] { return QDeadlineTimer::current().deadline(); })
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &ReplayTimeline::playOn);
+}
+
+void ReplayTimeline::setClock(Clock source)
+{
+    clock = std::move(source);
+    if (playing)
+        restartClock();
 }
 
 void ReplayTimeline::load(const QList<qint64> &timesMs)
@@ -69,7 +80,7 @@ void ReplayTimeline::play()
 void ReplayTimeline::restartClock()
 {
     played = 0;
-    clock.start();
+    started = clock();
     scheduleNext();
 }
 
@@ -109,7 +120,7 @@ void ReplayTimeline::playOn()
         else if (took > FastestStepNs && burst > 1)
             burst /= 2;
     } else {
-        const qint64 now = clock.elapsed() * pace;
+        const qint64 now = sinceStart() * pace;
         while (target < count() && played + cutGapAfter(target) <= now) {
             played += cutGapAfter(target);
             ++target;
@@ -133,15 +144,25 @@ void ReplayTimeline::scheduleNext()
         timer.start(0);
         return;
     }
-    const qint64 left = played + cutGapAfter(current) - clock.elapsed() * pace;
+    const qint64 left = played + cutGapAfter(current) - sinceStart() * pace;
     timer.start(int(qMax<qint64>(0, (left + pace - 1) / pace)));
 }
 
+qint64 ReplayTimeline::sinceStart() const
+{
+    return clock() - started;
+}
+
+// Beyond what a qint64 holds, a gap is the longest or the most backward one.
 qint64 ReplayTimeline::gapAfter(int shot) const
 {
     if (shot < 1 || shot >= count())
         return 0;
-    return times.at(shot) - times.at(shot - 1);
+    qint64 gap = 0;
+    if (qSubOverflow(times.at(shot), times.at(shot - 1), &gap))
+        return times.at(shot) > times.at(shot - 1) ? std::numeric_limits<qint64>::max()
+                                                   : std::numeric_limits<qint64>::min();
+    return gap;
 }
 
 qint64 ReplayTimeline::cutGapAfter(int shot) const
@@ -181,13 +202,13 @@ QString ReplayTimeline::timeText(qint64 ms)
         .arg(centis % 100, 2, 10, QLatin1Char('0'));
 }
 
-// In the largest unit that fits, rounded to the nearest.
+// In the largest unit that fits, rounded to the nearest; the longest gap too.
 QString ReplayTimeline::pauseName(qint64 gapMs)
 {
-    const qint64 seconds = (gapMs + 500) / 1000;
+    const qint64 seconds = gapMs / 1000 + (gapMs % 1000 >= 500);
     if (seconds < 60)
         return tr("przerwa %1 s").arg(seconds);
-    const qint64 minutes = (seconds + 30) / 60;
+    const qint64 minutes = seconds / 60 + (seconds % 60 >= 30);
     if (minutes < 60)
         return tr("przerwa %1 min").arg(minutes);
     if (minutes % 60 == 0)

@@ -2,16 +2,18 @@
 #ifndef REPLAYTIMELINE_H
 #define REPLAYTIMELINE_H
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 // Where a replay of a recording stands, shot by shot, and its pace: the
 // shots follow one another as their times say, sped up, with every wait
 // longer than a second cut to a second so that an idle hour is not waited
-// out. Shots are counted from 1; 0 means no recording.
+// out. Shots are counted from 1; 0 means no recording. Any times at all are
+// taken, however far apart or out of order a file has them.
 class ReplayTimeline : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,11 @@ public:
     static constexpr qint64 LongestWaitMs = 1000;
 
     explicit ReplayTimeline(QObject *parent = nullptr);
+
+    // Milliseconds from any fixed start, never going back: what play runs on.
+    // The system's monotonic clock unless set.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
 
     // The shots' times since the first, in milliseconds; the replay stands at
     // the last shot, paused.
@@ -73,9 +80,12 @@ private:
     bool playing = false;
     Speed pace = Real;
     QTimer timer;
-    // Since play started or last moved by hand: the clock, and the play time
-    // of the shots reached, with the gaps cut.
-    QElapsedTimer clock;
+    qint64 sinceStart() const;
+
+    // Since play started or last moved by hand: the clock's time then, and the
+    // play time of the shots reached, with the gaps cut.
+    Clock clock;
+    qint64 started = 0;
     qint64 played = 0;
     // Shots per step at Fastest, grown while a step takes little time.
     int burst = 1;
