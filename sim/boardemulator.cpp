@@ -157,9 +157,12 @@ bool BoardEmulator::Private::open()
 // descriptor that closes under it.
 void BoardEmulator::Private::hangUp()
 {
+    // A signal caught just then must not leave the thread unwoken and the join
+    // waiting for ever.
     if (wake >= 0) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+        while (::write(wake, &one, sizeof one) < 0 && errno == EINTR) {
+        }
     }
     if (thread.joinable())
         thread.join();

@@ -26,7 +26,7 @@ constexpr int EchoRight = 4100;
 constexpr int Angle = 150;
 // Shots of a well-behaved board, after which it has shown that it fills its
 // measurement replies.
-constexpr int Proof = MeasurementCheck::RepliesToProve;
+constexpr int Proof = 8;
 const QString BoardSilent = QStringLiteral("Seria przerwana: plytka nie odpowiada");
 
 BoardEmulator::FaultSpec fault(Fault kind, int command = 0, int after = 0)
@@ -204,7 +204,7 @@ void tst_Boards::throughLink()
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
         QCOMPARE(ended.first().first().value<ShotController::SeriesEnd>(),
                  ShotController::SeriesEnd::BoardSilent);
-        QCOMPARE(taken.size(), 4 + ShotController::SilentShotsToStop);
+        QCOMPARE(taken.size(), 4 + 5); // the 5 silent shots in a row that end it
     } else {
         for (int i = 0; i < shots; ++i)
             QVERIFY(controller.shoot(Angle));

@@ -3,9 +3,15 @@
 #include "protocol.h"
 #include "rawline.h"
 #include "scene.h"
+#include "wiretrace.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <cmath>
 #include <memory>
@@ -36,10 +42,12 @@ private slots:
     void bootDelayOnEveryOpen();
     void requestLogKeepsTheLatest();
     void noiseIsSeededAndSpread();
+    void noisyEchoIsNeverNoEcho();
     void splitReplyArrivesInTwoParts();
     void stopIsPromptDuringLateReply();
     void injectWritesLargeBlocksWhole();
     void survivesPortReopen();
+    void resetForgetsHalfRequest();
     void vanishHangsUpTheLine();
 
 private:
@@ -414,6 +422,25 @@ void tst_Emulator::noiseIsSeededAndSpread()
     QVERIFY2(std::abs(mean * 0.085) < 1, qPrintable(QString::number(mean)));
 }
 
+// An echo just short of the range's end, with noise reaching well past it,
+// reads at most 19999, never 20000, the board's "no echo", nor beyond.
+void tst_Emulator::noisyEchoIsNeverNoEcho()
+{
+    board->setRangeModel([](int) { return std::pair(19990, RAW_OUT_OF_RANGE); });
+    board->setRangeNoise(50);
+    board->setSeed(7);
+    QList<int> lefts;
+    for (int shot = 0; shot < 100; ++shot) {
+        QVERIFY(line.write(protocol::request(CMD_MEASURE, 0)));
+        const QByteArray reply = line.read(protocol::ReplySize, 2000);
+        QCOMPARE(reply.size(), protocol::ReplySize);
+        QCOMPARE(protocol::rightRange(reply), 20000);
+        lefts << protocol::leftRange(reply);
+    }
+    QCOMPARE(*std::max_element(lefts.begin(), lefts.end()), 19999);
+    QVERIFY(*std::min_element(lefts.begin(), lefts.end()) < 19990);
+}
+
 void tst_Emulator::splitReplyArrivesInTwoParts()
 {
     FaultSpec split = faultOnce(Fault::Split);
@@ -478,6 +505,38 @@ void tst_Emulator::survivesPortReopen()
     QVERIFY(line.write(initRequest()));
     QCOMPARE(line.read(protocol::ReplySize, 2000), normalInitReply());
     QVERIFY(board->isRunning());
+}
+
+// A board that resets when its device opens forgets the half request it had
+// heard: the first whole request after it boots is read as it stands.
+void tst_Emulator::resetForgetsHalfRequest()
+{
+    board->setBootDelay(100);
+    const auto greetUntilAnswered = [this] {
+        QByteArray reply;
+        for (int tries = 0; reply.isEmpty() && tries < 100; ++tries) {
+            if (!line.write(initRequest()))
+                return QByteArray();
+            reply = line.read(protocol::ReplySize, 50);
+        }
+        return reply + line.read(protocol::ReplySize - reply.size(), 200);
+    };
+    QTemporaryDir dir;
+    WireTrace trace;
+    QVERIFY(trace.open(dir.filePath(QStringLiteral("trace"))));
+    board->setTrace(&trace);
+    const auto cleanUp = qScopeGuard([this] { board->setTrace(nullptr); });
+    QCOMPARE(greetUntilAnswered(), normalInitReply());
+    QVERIFY(line.write(initRequest().first(2)));
+    QFile traced(dir.filePath(QStringLiteral("trace")));
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    QByteArray heard;
+    QTRY_VERIFY((heard += traced.readAll()).contains("<- 55 0B\n"));
+    line.close();
+    board->clearRequests();
+    QVERIFY(line.open(board->portName()));
+    QCOMPARE(greetUntilAnswered(), normalInitReply());
+    QCOMPARE(board->requests(), QList<QByteArray>{initRequest()});
 }
 
 void tst_Emulator::vanishHangsUpTheLine()

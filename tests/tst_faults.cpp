@@ -174,9 +174,8 @@ void TestFaults::matrix()
     }
     if (!locked)
         QCOMPARE(window.progressBar->value(), 0);
-    const int settled = board.requests().size();
-    QTest::qWait(100);
-    QCOMPARE(board.requests().size(), settled);
+    // Stopped, ended or closed, the series waits for no further shot.
+    QVERIFY(!window.shotController()->isNextShotDue());
 }
 
 QTEST_MAIN(TestFaults)

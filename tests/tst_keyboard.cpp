@@ -125,9 +125,8 @@ void TestKeyboard::seriesAndStopKeys()
     // The count starts once the last shot's measurement has reached the board,
     // even one whose reply the window gave up on.
     QTRY_COMPARE(board->requests().last(), protocol::request(CMD_MEASURE, 0));
-    board->clearRequests();
-    QTest::qWait(100);
-    QCOMPARE(board->requests().size(), 0);
+    QVERIFY(!window->shotController()->isSeriesRunning());
+    QVERIFY(!window->shotController()->isNextShotDue());
 }
 
 void TestKeyboard::clearKey()

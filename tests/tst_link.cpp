@@ -173,10 +173,13 @@ void TestLink::secondDeviceReplacesFirst()
 }
 
 // "Polacz" on the port already open closes it and opens it again: a new
-// connection, its board greeted afresh, its shots in a new recording.
+// connection, its board greeted afresh until it has booted, its shots in a
+// new recording.
 void TestLink::connectReopensOpenPort()
 {
     BoardEmulator board;
+    // Deaf for a while after every open, as a board that resets.
+    board.setBootDelay(300);
     QVERIFY(board.start());
     QTemporaryDir dir;
     MainWindowImpl window;

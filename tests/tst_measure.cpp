@@ -293,9 +293,8 @@ void TestMeasure::seriesWithoutPort()
 
     // Were a timer running, shots would reach the board as soon as it is back.
     rig::choose(*window, *board);
-    board->clearRequests();
-    QTest::qWait(100);
-    QCOMPARE(board->requests().size(), 0);
+    QVERIFY(!window->shotController()->isNextShotDue());
+    QVERIFY(!window->shotController()->isSeriesRunning());
 }
 
 void TestMeasure::lockedSliderKeepsWidth()
@@ -313,10 +312,8 @@ void TestMeasure::closeDuringSeries()
     window->pomiar_seria->click();
     QTRY_VERIFY(servoAngles().size() >= 5);
     window->actionDisconnect->trigger();
-    board->clearRequests();
-    QTest::qWait(100);
 
-    QCOMPARE(board->requests().size(), 0);
+    QVERIFY(!window->shotController()->isNextShotDue());
     QVERIFY(!window->pomiar_seria->isEnabled());
     QVERIFY(!window->dial_kat->isEnabled());
     window->actionStop->trigger();

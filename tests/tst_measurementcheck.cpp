@@ -40,7 +40,7 @@ void tst_MeasurementCheck::learning_data()
 
     QByteArray damaged = Good;
     damaged[2] = char(damaged.at(2) ^ 0x01);
-    const int proof = MeasurementCheck::RepliesToProve;
+    const int proof = 8; // well-formed replies in a row that show a board fills them
 
     QTest::newRow("one short of showing it") << times(proof - 1, Good) << false << true << "";
     QTest::newRow("shown") << times(proof, Good) << true << true << "";

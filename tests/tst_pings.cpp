@@ -206,7 +206,7 @@ void tst_Pings::silentSeriesCountsWholeShots()
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
     QCOMPARE(ended.first().first().value<ShotController::SeriesEnd>(),
              ShotController::SeriesEnd::BoardSilent);
-    QCOMPARE(taken.size(), 2 + ShotController::SilentShotsToStop);
+    QCOMPARE(taken.size(), 2 + 5); // the 5 silent shots in a row that end it
     QCOMPARE(taken.at(0).pingsAnswered, 3);
     QCOMPARE(taken.at(1).pingsAnswered, 1);
     QVERIFY(taken.at(1).answered);

@@ -159,6 +159,7 @@ private slots:
     void csvInPlace();
     void csvNewFile_data();
     void csvNewFile();
+    void csvSyncedAndWholeThroughSignals();
     void readerLeavesPipe();
     void readerStops_data();
     void readerStops();
@@ -577,7 +578,8 @@ void tst_Sonarscan::portAccess_data()
         << Access::InLockFolder << dead + " && : > @.rmlock && touch -d '5 seconds ago' @.rmlock"
         << QString() << QString() << 0 << QString();
     QTest::newRow("removal lock still being written")
-        << Access::InLockFolder << dead + " && : > @.rmlock" << QString() << QString() << 1 << busy;
+        << Access::InLockFolder << dead + " && : > @.rmlock && touch -d '+20 seconds' @.rmlock"
+        << QString() << QString() << 1 << busy;
     QTest::newRow("lock of another host")
         << Access::InLockFolder << lockFile("999999999", "other.example") << QString() << QString()
         << 1 << busy;
@@ -823,6 +825,48 @@ void tst_Sonarscan::csvInPlace_data()
 
 // What --csv names and is no plain file stays what it was: a pipe or a device
 // gets the rows itself, a link the file it points at; nothing is left beside.
+// Watched by strace, with every other write of the scan's main thread
+// interrupted by a signal before it writes a byte: the CSV is whole all the
+// same, and the rows that replace an earlier file reach the disk before its
+// name does.
+void tst_Sonarscan::csvSyncedAndWholeThroughSignals()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // An earlier file of the name, replaced at the end.
+    const QString csv = dir.filePath("room.csv");
+    QVERIFY(writeEarlierRecording(csv));
+    const QString trace = dir.filePath("strace.txt");
+    QProcess process;
+    process.start("strace", {"-qq", "-y", "-o", trace, "-e", "trace=write,fsync,fdatasync,rename",
+                             "-e", "inject=write:error=EINTR:when=1+2", SONARSCAN, "--demo",
+                             "--shots", "5", "--interval", "0", "--quiet", "--csv", csv});
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QFile written(csv);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QList<QByteArray> rows;
+    for (const QByteArray &line : written.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#') && line != RecordingHeader)
+            rows << line;
+    QCOMPARE(rows.size(), 5);
+
+    QFile traced(trace);
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    const QList<QByteArray> calls = traced.readAll().split('\n');
+    const auto first = [&](const QByteArray &call, const QByteArray &about) {
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            if (calls.at(i).startsWith(call) && calls.at(i).contains(about))
+                return i;
+        return qsizetype(-1);
+    };
+    const QByteArray part = QFile::encodeName(csv) + '.';
+    QVERIFY2(first("write(", "(INJECTED)") >= 0 && first("write(", part) >= 0, trace.toUtf8());
+    const qsizetype synced = first("fsync(", part);
+    const qsizetype named = first("rename(", part);
+    QVERIFY2(synced >= 0 && named > synced, qPrintable(QString::number(synced)));
+}
+
 void tst_Sonarscan::csvInPlace()
 {
     QFETCH(Target, target);

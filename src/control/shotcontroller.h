@@ -130,6 +130,8 @@ public:
     // Ends a series and puts its path back to the start.
     void stop();
     bool isSeriesRunning() const { return seriesRunning; }
+    // The series' next shot waits on its timer.
+    bool isNextShotDue() const { return timer.isActive(); }
 
     void setSweepWidth(int width);
     int sweepWidth() const { return path.width(); }
