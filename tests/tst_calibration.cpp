@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <vector>
 
 // The air's temperature and the servo's mounting turn raw pairs into other
 // distances and bearings; the default leaves every number as it was.
@@ -28,6 +29,8 @@ private slots:
     void workedValues();
     void recordingNamesItsUnit();
     void olderRecordingKeepsItsNumbers();
+    void damagedLines_data();
+    void damagedLines();
     void viewPlacesEchoes_data();
     void viewPlacesEchoes();
     void windowRecordsAndReopens();
@@ -161,6 +164,33 @@ void tst_Calibration::recordingNamesItsUnit()
         QVERIFY(near(read.position.x(), again.position.x(), 0.0005));
         QVERIFY(near(read.position.y(), again.position.y(), 0.0005));
     }
+}
+
+void tst_Calibration::damagedLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("unit") << QByteArray("# unit 0.085 mm per count") << true;
+    QTest::newRow("unit without a number") << QByteArray("# unit  mm per count") << false;
+    // Key and suffix share the space between them: nothing lies between.
+    QTest::newRow("unit overlapping its suffix") << QByteArray("# unit mm per count") << false;
+    QTest::newRow("temperature overlapping its suffix") << QByteArray("# temperature C") << false;
+    QTest::newRow("offset overlapping its suffix") << QByteArray("# servo offset deg") << false;
+    QTest::newRow("offset") << QByteArray("# servo offset -3 deg") << true;
+}
+
+// A line of the right start and end but nothing between is no calibration,
+// and reading it stays inside the line.
+void tst_Calibration::damagedLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, taken);
+    // Without a terminating NUL, as in the middle of a file: a sanitized
+    // build sees any read past the line.
+    const std::vector<char> bytes(line.begin(), line.end());
+    Calibration calibration;
+    QCOMPARE(calibration.readMetadataLine(QByteArrayView(bytes.data(), qsizetype(bytes.size()))),
+             taken);
 }
 
 void tst_Calibration::olderRecordingKeepsItsNumbers()
