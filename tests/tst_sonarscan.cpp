@@ -838,6 +838,11 @@ void tst_Sonarscan::csvSyncedAndWholeThroughSignals()
     QVERIFY(writeEarlierRecording(csv));
     const QString trace = dir.filePath("strace.txt");
     QProcess process;
+    // LeakSanitizer cannot look at a process that strace holds.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ':') + "detect_leaks=0");
+    process.setProcessEnvironment(env);
     process.start("strace", {"-qq", "-y", "-o", trace, "-e", "trace=write,fsync,fdatasync,rename",
                              "-e", "inject=write:error=EINTR:when=1+2", SONARSCAN, "--demo",
                              "--shots", "5", "--interval", "0", "--quiet", "--csv", csv});
