@@ -22,7 +22,7 @@
 using Fault = BoardEmulator::Fault;
 using FaultSpec = BoardEmulator::FaultSpec;
 
-enum class Kind { LateServo, LateMeasurement, AllLate, LostAcks };
+enum class Kind { LateServo, LateMeasurement, AllLate, LostAcks, LostReplies };
 Q_DECLARE_METATYPE(Kind)
 
 namespace {
@@ -112,6 +112,8 @@ private slots:
     void allLateThroughLink() { throughLink(); }
     void lostThroughLink_data() { table({Kind::LostAcks}); }
     void lostThroughLink() { throughLink(); }
+    void lostRepliesThroughLink_data() { table({Kind::LostReplies}); }
+    void lostRepliesThroughLink() { throughLink(); }
     // The same controller under the programs: a row of each fault.
     void throughSonarscan_data() { table({}, 0); }
     void throughSonarscan();
@@ -125,6 +127,8 @@ private:
     void throughLink();
     void startBoard(BoardEmulator &board);
     void checkRows(const QList<Row> &rows, bool silentEnd, int width);
+
+    int repliesLost = 0; // by the board, of the run checked
 };
 
 void tst_Pairing::table(const QList<Kind> &kinds, int turn)
@@ -152,9 +156,10 @@ void tst_Pairing::table(const QList<Kind> &kinds, int turn)
         {"one late measurement", Kind::LateMeasurement},
         {"every reply 2.4 s late", Kind::AllLate},
         {"30 % of servo acknowledgements lost", Kind::LostAcks},
+        {"30 % of all replies lost", Kind::LostReplies},
     };
     for (int b = 0; b < 3; ++b)
-        for (int f = 0; f < 4; ++f)
+        for (int f = 0; f < 5; ++f)
             if (turn < 0 ? kinds.contains(faults[f].kind) : (b + turn) % 3 == f)
                 QTest::addRow("%s, %s", boards[b].name, faults[f].name)
                     << boards[b].status << boards[b].checksum << faults[f].kind;
@@ -185,6 +190,14 @@ void tst_Pairing::startBoard(BoardEmulator &board)
         lost.command = CMD_SERVO;
         lost.dropPercent = 30;
         lost.after = 1;
+        board.setFault(lost);
+        break;
+    }
+    case Kind::LostReplies: {
+        FaultSpec lost;
+        lost.kind = Fault::Drop;
+        lost.dropPercent = 30;
+        lost.after = 3; // the handshake and the first shot
         board.setFault(lost);
         break;
     }
@@ -221,6 +234,23 @@ void tst_Pairing::checkRows(const QList<Row> &rows, bool silentEnd, int width)
             QVERIFY(!row.measured && !row.acknowledged());
         return;
     }
+    if (kind == Kind::LostReplies) {
+        // A shot lost for each measurement reply lost at most, and an
+        // acknowledgement for each acknowledgement lost: at most one a reply.
+        int lostShots = 0;
+        for (const Row &row : rows) {
+            lostShots += !row.measured + !row.acknowledged();
+            QVERIFY(row.plotted == (row.measured && row.acknowledged()));
+        }
+        QVERIFY2(lostShots <= repliesLost,
+                 qPrintable(QStringLiteral("%1 of %2").arg(lostShots).arg(repliesLost)));
+        if (silentEnd)
+            for (qsizetype i = rows.size() - 5; i < rows.size(); ++i)
+                QVERIFY(!rows.at(i).measured);
+        else
+            QCOMPARE(rows.size(), angles.size());
+        return;
+    }
     QVERIFY(!silentEnd);
     QCOMPARE(rows.size(), angles.size());
     const QString unchecked = checksum ? QString() : QStringLiteral("checksum mismatch");
@@ -254,6 +284,7 @@ void tst_Pairing::throughLink()
     QSignalSpy ended(&controller, &ShotController::seriesEnded);
     controller.startSeries(LinkWidth);
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 60000);
+    repliesLost = int(board.requestCount()) - board.repliesSent();
     checkRows(rows,
               ended.first().first().value<ShotController::SeriesEnd>() ==
                   ShotController::SeriesEnd::BoardSilent,

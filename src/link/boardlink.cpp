@@ -354,6 +354,8 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
     // A frame given to the one request still owed by its order alone; this
     // request's reply after all when nothing else comes for it.
     QByteArray takenBack;
+    const bool owedBefore = !owed.isEmpty() || !owedBytes.isEmpty();
+    const int lateBefore = late;
     deadlineReached = false;
     for (int attempt = 0;
          attempt < ReadAttempts && reply.size() < protocol::ReplySize && port->isOpen();
@@ -378,7 +380,8 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
         readArrivals(&reply, &takenBack);
     }
     awaitingReply = false;
-    if (reply.isEmpty() && !takenBack.isEmpty() && !answersLate) {
+    const bool takeBack = reply.isEmpty() && !takenBack.isEmpty() && !answersLate;
+    if (takeBack) {
         // The board lost the reply owed: this one answers the request.
         owed.clear();
         reply = takenBack;
@@ -396,7 +399,11 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
         if (trace)
             trace->read(reply, protocol::describeReply(reply));
     }
-    const bool inStep = owed.isEmpty() && owedBytes.isEmpty();
+    // Nothing owed, nothing late: the board answered in step.
+    const bool inStep = !owedBefore && late == lateBefore && !takeBack &&
+                        reply.size() == protocol::ReplySize;
+    if (inStep)
+        answersLate = false;
     // A whole reply always counts as the board's voice. A piece of one to the
     // first greeting, with silence after it, is the noise of a board resetting.
     const bool resetNoise = requestsSinceOpen == 1 && currentCommand == CMD_INIT &&
@@ -407,7 +414,7 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
     else if (owedToo)
         owed.append({static_cast<unsigned char>(currentCommand), sentMs, protocol::ReplySize});
     owedToo = false;
-    if (inStep && currentCommand == CMD_MEASURE && reply.size() == protocol::ReplySize) {
+    if (inStep && currentCommand == CMD_MEASURE) {
         measurementStatus = protocol::status(reply);
         measurementSumOk = protocol::checksumOk(reply);
     }
@@ -435,8 +442,9 @@ void BoardLink::readArrivals(QByteArray *reply, QByteArray *takenBack)
         heard = true;
         if (head.missing < protocol::ReplySize) {
             // The rest of a reply whose start came earlier.
-            dropLate(std::exchange(owedBytes, {}), commandName(head.command));
+            const QString whose = commandName(head.command);
             owed.removeFirst();
+            tookLate(std::exchange(owedBytes, {}), whose);
             continue;
         }
         if (sortOwedFrame(reply, takenBack))
@@ -453,14 +461,10 @@ void BoardLink::readArrivals(QByteArray *reply, QByteArray *takenBack)
     if (reply->size() == protocol::ReplySize && fit(*reply, currentCommand) == Fit::No) {
         // Another command's reply, with nothing owed: one from before the
         // link gave up on it. The exchange reads on.
-        answersLate = true;
         heard = true;
         lastAttempt.lateBytes += reply->size();
-        ++late;
         noteOtherStatus(*reply);
-        if (trace)
-            trace->read(chunk,
-                        QStringLiteral("po czasie, do nikogo; ") + protocol::describeReply(*reply));
+        tookLate(chunk, QStringLiteral("nikogo"), *reply);
         reply->clear();
         return;
     }
@@ -498,21 +502,20 @@ bool BoardLink::sortOwedFrame(QByteArray *reply, QByteArray *takenBack)
         lastAttempt.lateBytes += frame.size();
     if (owedFit == Fit::No) {
         // Nobody's: a reply from before what the link still waits for.
-        answersLate = true;
-        ++late;
         noteOtherStatus(frame);
-        dropLate(frame, QStringLiteral("do nikogo"));
+        tookLate(frame, QStringLiteral("nikogo"));
         return false;
     }
     owed.removeFirst();
     // Bytes that fit this request no worse than the owed one may be its
-    // reply: the owed one's may have been lost.
-    if (ownFit != Fit::No && ownFit >= owedFit && owed.isEmpty()) {
+    // reply: the owed ones may have been lost. So they are, when nothing
+    // else comes, on a board that has not shown that it answers late; on
+    // one that has, only when one reply was owed.
+    if (ownFit != Fit::No && ownFit >= owedFit && (owed.isEmpty() || !answersLate)) {
         *takenBack = frame; // counted late only if something else comes
         return false;
     }
-    ++late;
-    dropLate(frame, commandName(head.command));
+    tookLate(frame, commandName(head.command));
     return false;
 }
 
@@ -527,19 +530,26 @@ void BoardLink::noteOtherStatus(const QByteArray &frame)
 // Something came after a frame given back: it was the owed request's after all.
 void BoardLink::lateAfterAll(QByteArray *takenBack)
 {
-    if (takenBack->isEmpty())
-        return;
-    ++late;
-    dropLate(std::exchange(*takenBack, {}), QStringLiteral("po czasie"));
+    if (!takenBack->isEmpty())
+        tookLate(std::exchange(*takenBack, {}), QStringLiteral("zapytania przed nim"));
 }
 
-void BoardLink::dropLate(const QByteArray &bytes, const QString &whose)
+// A late reply, or its last piece, or a frame nobody was owed: counted and
+// traced, and the board shown to answer late.
+void BoardLink::tookLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame)
+{
+    ++late;
+    answersLate = true;
+    traceLate(bytes, whose, frame.isEmpty() ? bytes : frame);
+}
+
+void BoardLink::traceLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame)
 {
     if (!trace)
         return;
     QString verdict = QStringLiteral("po czasie, do %1").arg(whose);
-    if (bytes.size() == protocol::ReplySize)
-        verdict += QStringLiteral("; ") + protocol::describeReply(bytes);
+    if (frame.size() == protocol::ReplySize)
+        verdict += QStringLiteral("; ") + protocol::describeReply(frame);
     trace->read(bytes, verdict);
 }
 
@@ -549,7 +559,7 @@ void BoardLink::expireOwed()
     const qint64 now = sinceOpen.elapsed();
     while (!owed.isEmpty() && now - owed.first().sentMs > LateReplyLimitMs) {
         if (!owedBytes.isEmpty())
-            dropLate(std::exchange(owedBytes, {}), commandName(owed.first().command));
+            traceLate(std::exchange(owedBytes, {}), commandName(owed.first().command));
         owed.removeFirst();
     }
 }

@@ -184,7 +184,8 @@ private:
     QByteArray receiveUntil(const QDeadlineTimer &deadline);
     void readArrivals(QByteArray *reply, QByteArray *takenBack);
     bool sortOwedFrame(QByteArray *reply, QByteArray *takenBack);
-    void dropLate(const QByteArray &bytes, const QString &whose);
+    void tookLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame = {});
+    void traceLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame = {});
     void lateAfterAll(QByteArray *takenBack);
     void noteOtherStatus(const QByteArray &frame);
     Fit fit(const QByteArray &frame, int command) const;
