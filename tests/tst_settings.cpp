@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <QDataStream>
@@ -34,7 +35,8 @@ QByteArray geometry(const QRect &frame, const QRect &normal)
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_4_0);
     stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << normal << qint32(0)
-           << quint8(0) << quint8(0) << qint32(800) << normal;
+           << quint8(0) << quint8(0) << qint32(QGuiApplication::primaryScreen()->geometry().width())
+           << normal;
     return bytes;
 }
 
@@ -118,9 +120,10 @@ void tst_Settings::nothingStored()
     QVERIFY(QFile::exists(settingsFolder.file()));
 }
 
-// The options, the sector's width, the window's size, the replay speed and
-// the device come back in the next run, the view and the sweep with them. The
-// device is shown chosen but not opened until "Polacz".
+// The options, the sector's width, the window's size and the width of its
+// control column, the replay speed and the device come back in the next run,
+// the view and the sweep with them. The device is shown chosen but not opened
+// until "Polacz".
 void tst_Settings::remembered()
 {
     BoardEmulator board;
@@ -138,6 +141,7 @@ void tst_Settings::remembered()
         window.replayPlayer()->timeline()->setSpeed(ReplayTimeline::Times16);
         window.resize(760, 620); // within the test's screen
         window.setRecentRecordings({dir->filePath(QStringLiteral("room.csv"))});
+        window.setColumnSplit(120);
     }
     std::unique_ptr<Application> second = run({"--no-record"});
     QVERIFY(second);
@@ -157,6 +161,7 @@ void tst_Settings::remembered()
     QCOMPARE(window.widget->isAreaLimitEnabled(), true);
     QCOMPARE(window.progressBar->maximum(), 120);
     QCOMPARE(window.size(), QSize(760, 620));
+    QCOMPARE(window.columnSplit(), 120);
     QCOMPARE(window.replayPlayer()->timeline()->speed(), ReplayTimeline::Times16);
     QCOMPARE(speedShown(window), QStringLiteral("16x"));
     QCOMPARE(window.recentRecordings(), QStringList(dir->filePath(QStringLiteral("room.csv"))));
@@ -255,7 +260,8 @@ void tst_Settings::damagedFile_data()
     const QRect huge(0, 0, 2000000000, 2000000000);
     const QRect usual(30, 40, 500, 400);
     QTest::newRow("a window of 2e9 x 2e9")
-        << Stored{{window, geometry(huge, huge)}} << QSize(800, 800) << 0 << true << false << 0;
+        << Stored{{window, geometry(huge, huge)}}
+        << QGuiApplication::primaryScreen()->availableGeometry().size() << 0 << true << false << 0;
     QTest::newRow("a window of negative size")
         << Stored{{window, geometry(QRect(30, 40, -500, -400), QRect(30, 40, -500, -400))}}
         << QSize() << 0 << true << false << 0;

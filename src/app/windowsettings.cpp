@@ -20,6 +20,7 @@ const QString Sector = QStringLiteral("view/sector");
 const QString SectorWidth = QStringLiteral("view/sectorWidth");
 const QString Device = QStringLiteral("port/lastDevice");
 const QString Geometry = QStringLiteral("window/geometry");
+const QString Split = QStringLiteral("window/split");
 const QString Pings = QStringLiteral("measure/pingsPerShot");
 const QString ReplaySpeed = QStringLiteral("replay/speed");
 const QString RecentFiles = QStringLiteral("recordings/recent");
@@ -110,6 +111,8 @@ void WindowSettings::restore(MainWindowImpl *window) const
     if (settings->value(Geometry).typeId() == QMetaType::QByteArray)
         restoreGeometry(window, settings->value(Geometry).toByteArray());
     window->addressActions()->setRecent(settings->value(Addresses).toStringList());
+    // The layout keeps the view its own width whatever is asked.
+    window->setColumnSplit(readInt(*settings, Split, 0, 0, 10000));
     const int speed = readInt(*settings, ReplaySpeed, -1);
     for (const ReplayTimeline::Speed known : {ReplayTimeline::Real, ReplayTimeline::Times4,
                                               ReplayTimeline::Times16, ReplayTimeline::Fastest}) {
@@ -128,6 +131,7 @@ void WindowSettings::save(const MainWindowImpl *window) const
     settings->setValue(Pings, window->pingsPerShot());
     settings->setValue(RecentFiles, window->recentRecordings());
     settings->setValue(Geometry, window->saveGeometry());
+    settings->setValue(Split, window->columnSplit());
     // The mounting stays with the scanner; the air's temperature does not.
     const Calibration &calibration = window->calibrationActions()->calibration();
     settings->setValue(ServoOffset, calibration.servoOffset);

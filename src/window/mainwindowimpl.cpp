@@ -17,13 +17,22 @@
 #include "replayplayer.h"
 #include "statusreadout.h"
 #include "wholefile.h"
+#include "windowlayout.h"
 
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QWindow>
 
 MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     setupUi(this);
+    layout = new WindowLayout(this, this);
+    scrollBelowLayout();
     resize(size().expandedTo(minimumSizeHint()));
+    fitToScreen();
+    // A line too long for the log breaks between words only.
+    textEdit->setWordWrapMode(QTextOption::WordWrap);
     showTitle(QString());
 
     controller = new ShotController(this);
@@ -51,6 +60,7 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     // Under the view, in the sweep's progress bar's place: no series runs
     // while a recording is replayed.
     replayBar = new ReplayBar(player->timeline(), progressBar);
+    connect(layout, &WindowLayout::placed, replayBar, &ReplayBar::followReplaced);
     recordings = new RecordingActions(this, controller, player, actionWyczysc, actionZakoncz);
     calibration = new CalibrationActions(this, actionTemperatura, actionPrzesuniecieSerwa,
                                          actionSerwoOdwrocone);
@@ -150,6 +160,38 @@ void MainWindowImpl::setPingsPerShot(int pings)
         if (choice->text().toInt() == pings)
             choice->trigger();
     }
+}
+
+// A window smaller than what shows every control scrolls its central area
+// rather than cutting it off.
+void MainWindowImpl::scrollBelowLayout()
+{
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("centralScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    centralwidget->setMinimumSize(WindowLayout::minimumSize());
+    scroller->setWidget(takeCentralWidget());
+    setCentralWidget(scroller);
+}
+
+// The frame is known once the window exists on the display.
+void MainWindowImpl::fitToScreen()
+{
+    create();
+    const QSize room =
+        screen()->availableGeometry().size().shrunkBy(windowHandle()->frameMargins());
+    resize(size().boundedTo(room));
+}
+
+int MainWindowImpl::columnSplit() const
+{
+    return layout->split();
+}
+
+void MainWindowImpl::setColumnSplit(int pixels)
+{
+    layout->setSplit(pixels);
 }
 
 void MainWindowImpl::connectSignals()

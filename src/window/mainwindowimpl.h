@@ -26,6 +26,7 @@ class ReplayBar;
 class ReplayPlayer;
 struct RecordingRow;
 class StatusReadout;
+class WindowLayout;
 
 // The program's one window. Its shots are taken by the shot controller, which
 // it wires to the widgets: its slots hand the controller the user's commands
@@ -105,6 +106,12 @@ public:
     CalibrationActions *calibrationActions() const { return calibration; }
     // What lies under the cursor on the view, and what the ruler measures.
     CursorReadout *cursorReadoutLabel() const { return cursorReadout; }
+    // No larger than the free area of its screen, so that nothing is off it,
+    // as a new window starts.
+    void fitToScreen();
+    // How much wider than the form's the control column with the log is.
+    int columnSplit() const;
+    void setColumnSplit(int pixels);
 
 signals:
     void rysuj_sonar(int);
@@ -135,6 +142,7 @@ private slots:
 
 private:
     void connectSignals();
+    void scrollBelowLayout();
     void explainOpenFailure(const BoardLink::OpenResult &result);
     void reportPortOpened();
     void log(const QString &text);
@@ -168,6 +176,7 @@ private:
     ReplayBar *replayBar = nullptr;
     FirstRunHint *hint = nullptr;
     RecentRecordings *recent = nullptr;
+    WindowLayout *layout = nullptr;
 };
 
 #endif // MAINWINDOWIMPL_H

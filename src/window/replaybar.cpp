@@ -64,10 +64,7 @@ ReplayBar::ReplayBar(ReplayTimeline *replayTimeline, QWidget *replacedWidget)
     close = addButton(QStyle::SP_DialogCloseButton, QStringLiteral("replayClose"),
                       tr("Zamknij nagranie"));
 
-    QRect strip = replaced->geometry();
-    strip.adjust(0, (strip.height() - BarHeight) / 2, 0, 0);
-    strip.setHeight(BarHeight);
-    setGeometry(strip);
+    followReplaced();
     hide();
 
     connect(first, &QToolButton::clicked, timeline, [this] { timeline->step(-timeline->count()); });
@@ -89,6 +86,14 @@ ReplayBar::ReplayBar(ReplayTimeline *replayTimeline, QWidget *replacedWidget)
     });
     speed->setCurrentIndex(speed->findData(timeline->speed()));
     showPlaying(false);
+}
+
+void ReplayBar::followReplaced()
+{
+    QRect strip = replaced->geometry();
+    strip.adjust(0, (strip.height() - BarHeight) / 2, 0, 0);
+    strip.setHeight(BarHeight);
+    setGeometry(strip);
 }
 
 QToolButton *ReplayBar::addButton(int icon, const QString &name, const QString &tip)

@@ -25,6 +25,8 @@ public:
 
     // Shown over the replaced widget, or gone with it back.
     void setShown(bool shown);
+    // Over the replaced widget where it now is.
+    void followReplaced();
 
 signals:
     void openRequested();
