@@ -47,6 +47,18 @@ bool formOverlap(const QWidget *a, const QWidget *b)
            (a->geometry() & b->geometry()).width() == 1;
 }
 
+// A label that the mouse passes through, laid over the view alone: a hint
+// drawn on the picture, no control.
+bool overView(const QWidget *a, const QWidget *b)
+{
+    const auto over = [](const QWidget *hint, const QWidget *view) {
+        return view->objectName() == QLatin1String("widget") &&
+               hint->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+               view->geometry().contains(hint->geometry());
+    };
+    return over(a, b) || over(b, a);
+}
+
 // Each visible child of parent lies inside it and clear of its siblings.
 void checkChildren(const QWidget *parent)
 {
@@ -61,7 +73,7 @@ void checkChildren(const QWidget *parent)
                  qPrintable(describe(shown[i]) + QLatin1String(" outside ") + describe(parent)));
         for (qsizetype j = i + 1; j < shown.size(); ++j) {
             QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()) ||
-                         formOverlap(shown[i], shown[j]),
+                         formOverlap(shown[i], shown[j]) || overView(shown[i], shown[j]),
                      qPrintable(describe(shown[i]) + QLatin1String(" over ") + describe(shown[j])));
         }
     }
