@@ -1401,6 +1401,13 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
     </message>
 </context>
 <context>
+    <name>WindowLayout</name>
+    <message>
+        <source>Przeciagnij, aby poszerzyc kolumne z dziennikiem</source>
+        <translation>Drag to widen the column with the log</translation>
+    </message>
+</context>
+<context>
     <name>WireTrace</name>
     <message>
         <source>nic nie zapisano</source>

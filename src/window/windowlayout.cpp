@@ -34,7 +34,7 @@ WindowLayout::WindowLayout(Ui::MainWindow *form, QObject *parent)
 {
     handle->setObjectName(QStringLiteral("columnHandle"));
     handle->setCursor(Qt::SplitHCursor);
-    handle->setToolTip(QStringLiteral("Przeciagnij, aby poszerzyc kolumne z dziennikiem"));
+    handle->setToolTip(tr("Przeciagnij, aby poszerzyc kolumne z dziennikiem"));
     handle->installEventFilter(this);
     // Until the window lays out its central area, the form's geometry stands.
     const QRect box = ui->groupBox->geometry();
