@@ -92,7 +92,18 @@ void addPaths()
 bool waitForRows(QProcess &process, int count, QByteArray *seen)
 {
     QDeadlineTimer deadline(20000);
-    while (seen->count("\n9") + seen->count("\n8") < count && !deadline.hasExpired()) {
+    // A row is a line of its own that starts with its time; the header and
+    // the '#' lines do not.
+    static const QRegularExpression row(QStringLiteral("^[0-9]+,.*\\n"),
+                                        QRegularExpression::MultilineOption);
+    const auto rowsSeen = [seen] {
+        int rows = 0;
+        for (auto match = row.globalMatch(QString::fromLatin1(*seen)); match.hasNext();
+             match.next())
+            ++rows;
+        return rows;
+    };
+    while (rowsSeen() < count && !deadline.hasExpired()) {
         if (!process.waitForReadyRead(int(deadline.remainingTime())))
             return false;
         *seen += process.readAllStandardOutput();
