@@ -52,6 +52,11 @@ _sonarpanel()
         _filedir png
         return
         ;;
+    --size)
+        # The window's view and the screens the view is commonly shown on.
+        COMPREPLY=($(compgen -W "831x561 1024x600 1280x720 1600x1000 1920x1080" -- "$cur"))
+        return
+        ;;
     --recordings | --frames)
         _filedir -d
         return

@@ -5,6 +5,7 @@
 #include "protocol.h"
 #include "recordingreader.h"
 #include "recordingwriter.h"
+#include "ringlabels.h"
 #include "scene.h"
 #include "sweeppath.h"
 
@@ -173,6 +174,10 @@ private slots:
     void framesFollowShots();
     void fromBadInput_data();
     void fromBadInput();
+    void pictureSize_data();
+    void pictureSize();
+    void pictureSizeRefused_data();
+    void pictureSizeRefused();
 };
 
 // The window under test may keep recordings: never in the user's documents.
@@ -1457,6 +1462,91 @@ void tst_Sonarscan::fromBadInput()
              QStringList("sonarscan: " + message.replace("@", recording)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              contents.isEmpty() ? QStringList() : QStringList("room.csv"));
+}
+
+void tst_Sonarscan::pictureSize_data()
+{
+    QTest::addColumn<QStringList>("option");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("none: the window's view") << QStringList() << QSize(831, 561);
+    QTest::newRow("wide") << QStringList{"--size", "1280x400"} << QSize(1280, 400);
+    QTest::newRow("tall, capital X") << QStringList{"--size=500X900"} << QSize(500, 900);
+    QTest::newRow("tiny") << QStringList{"--size", "1x1"} << QSize(1, 1);
+}
+
+// The image of a scan, of a recording and its frames is of the size asked
+// for, the picture fitted into it at one scale, centred, its head on a whole
+// pixel: each ring's label states the ring's true radius.
+void tst_Sonarscan::pictureSize()
+{
+    QFETCH(QStringList, option);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString recording = writeRecording(dir.filePath("room.csv"), mixedShots());
+    const QString frames = dir.filePath("frames");
+    const Run drawn = scan(QStringList{"--from", recording, "--grid", "--png",
+                                       dir.filePath("drawn.png"), "--frames", frames} +
+                               option,
+                           this);
+    QCOMPARE(drawn.code, 0);
+    const Run scanned =
+        scan(QStringList{"--demo", "--shots", "3", "--grid", "--png", dir.filePath("scanned.png")} +
+                 option,
+             this);
+    QCOMPARE(scanned.code, 0);
+
+    const QImage image = argb(dir.filePath("drawn.png"));
+    QCOMPARE(image.size(), size);
+    QCOMPARE(argb(QDir(frames).filePath(QDir(frames).entryList(QDir::Files).last())), image);
+    QCOMPARE(argb(dir.filePath("scanned.png")).size(), size);
+    if (size.width() < 100)
+        return;
+    const double scale = qMin(size.width() / 831.0, size.height() / 561.0);
+    const QPointF pole(std::floor((size.width() - 831 * scale) / 2 + 415 * scale + 0.5),
+                       std::floor((size.height() - 561 * scale) / 2 + 415 * scale + 0.5));
+    for (const QString name : {"drawn.png", "scanned.png"}) {
+        const QString fault =
+            ringLabelFault(argb(dir.filePath(name)), pole, scale, QGuiApplication::font(), 100);
+        QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
+    }
+}
+
+void tst_Sonarscan::pictureSizeRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --from RECORDING
+    QTest::addColumn<QString>("message");
+
+    const QString bounds = "--size przyjmuje SZERxWYS, kazdy bok od 1 do 4096, nie \"%1\"";
+    for (const char *value :
+         {"big", "800", "800x", "x600", "800x600x2", "800 x 600", "+800x600", "0x600", "800x0",
+          "-800x600", "800x-600", "4097x600", "800x4097", "99999999999x600", "0x0"})
+        QTest::newRow(value) << QStringList{"--png", "@/a.png", "--size", value}
+                             << bounds.arg(value);
+    QTest::newRow("with --ply alone") << QStringList{"--ply", "@/a.ply", "--size", "800x600"}
+                                      << "--size dziala tylko z --png albo --frames";
+    QTest::newRow("twice") << QStringList{"--png",   "@/a.png", "--size",
+                                          "800x600", "--size",  "900x600"}
+                           << "--size podano wiecej niz raz";
+}
+
+// A usage error, status 2, and nothing written.
+void tst_Sonarscan::pictureSizeRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString recording = writeRecording(dir.filePath("room.csv"), mixedShots());
+    arguments.replaceInStrings(QRegularExpression("^@"), dir.path());
+    const Run run = scan(QStringList{"--from", recording} + arguments, this);
+    QCOMPARE(run.code, 2);
+    QCOMPARE(run.err, "sonarscan: " + message + " (zobacz sonarscan --help)\n");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
+    const Run withScan = scan({"--demo", "--csv", "-", "--size", "800x600"}, this);
+    QCOMPARE(withScan.code, 2);
+    QVERIFY(withScan.out.isEmpty());
 }
 
 QTEST_MAIN(tst_Sonarscan)

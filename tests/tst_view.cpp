@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "directpaint.h"
+#include "ringlabels.h"
 #include "rysowanie.h"
 
 #include <QPainter>
@@ -966,91 +967,10 @@ void tst_View::ringStatesItsDistance()
     view.resize(size);
     view.rysuj_siatke(2);
     view.setViewTransform(view.viewTransform().zoomedAbout(view.viewTransform().pole(), zoom));
-    const QPointF o = view.viewTransform().pole();
-    const QImage image = rendered(view);
-
-    // The rings' radii, from their lit pixels above the head.
-    QList<double> radii;
-    for (int y = 0; y < int(o.y()) - 5; ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != White)
-                continue;
-            const double r = std::hypot(x + 0.5 - o.x(), y + 0.5 - o.y());
-            const auto near = std::find_if(radii.begin(), radii.end(),
-                                           [r](double known) { return qAbs(known - r) < 3; });
-            if (near == radii.end())
-                radii << r;
-        }
-    }
-    QVERIFY(!radii.isEmpty());
-
-    // The label's pixels as the view's font draws them.
-    const QString text = QString::number(centimetres) + QLatin1String("cm");
-    const QFontMetrics metrics(view.font());
-    QImage glyphs(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_ARGB32);
-    glyphs.fill(Qt::black);
-    {
-        QPainter painter(&glyphs);
-        painter.setFont(view.font());
-        painter.setPen(Qt::white);
-        painter.drawText(QPoint(2, 2 + metrics.ascent()), text);
-    }
-    QList<QPoint> ink; // about the baseline's start
-    QList<QRgb> inkColour;
-    for (int y = 0; y < glyphs.height(); ++y) {
-        for (int x = 0; x < glyphs.width(); ++x) {
-            if (!isBlack(glyphs, {x, y})) {
-                ink << QPoint(x - 2, y - 2 - metrics.ascent());
-                inkColour << glyphs.pixel(x, y);
-            }
-        }
-    }
-    QVERIFY(ink.size() > 10);
-
-    const double expected =
-        centimetres * 10 / (50 * 0.085) * zoom * qMin(size.width() / 831.0, size.height() / 561.0);
-    int found = 0;
-    for (int y = int(o.y()); y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            int same = 0;
-            for (int k = 0; k < ink.size(); ++k) {
-                const QPoint p = QPoint(x, y) + ink[k];
-                same += image.rect().contains(p) && image.pixel(p) == inkColour[k];
-            }
-            if (same < 0.9 * ink.size())
-                continue;
-            ++found;
-            // The ring with an end, 18 degrees below the horizontal, nearest
-            // the label's text.
-            const QRectF box(x, y - metrics.ascent(), metrics.horizontalAdvance(text),
-                             metrics.ascent());
-            const auto fromEnds = [o, box](double r) {
-                double d = INFINITY;
-                for (const int side : {-1, 1}) {
-                    const QPointF end =
-                        o + r * QPointF(side * std::cos(M_PI / 10), std::sin(M_PI / 10));
-                    const double dx = qMax(0.0, qMax(box.left() - end.x(), end.x() - box.right()));
-                    const double dy = qMax(0.0, qMax(box.top() - end.y(), end.y() - box.bottom()));
-                    d = qMin(d, std::hypot(dx, dy));
-                }
-                return d;
-            };
-            const double nearest =
-                *std::min_element(radii.begin(), radii.end(),
-                                  [&](double a, double b) { return fromEnds(a) < fromEnds(b); });
-            QVERIFY2(
-                fromEnds(nearest) < 0.1 * nearest + 10,
-                qPrintable(QStringLiteral("label at %1, %2 far from every ring").arg(x).arg(y)));
-            QVERIFY2(qAbs(nearest - expected) <= 1.5 + 0.25 * view.viewTransform().scale(),
-                     qPrintable(QStringLiteral("%1 at %2, %3 by a ring of radius %4, not %5")
-                                    .arg(text)
-                                    .arg(x)
-                                    .arg(y)
-                                    .arg(nearest)
-                                    .arg(expected)));
-        }
-    }
-    QVERIFY2(found > 0, qPrintable(text));
+    const QString fault = ringLabelFault(rendered(view), view.viewTransform().pole(),
+                                         zoom * qMin(size.width() / 831.0, size.height() / 561.0),
+                                         view.font(), centimetres);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_View)

@@ -1332,6 +1332,22 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
         <source>--from wymaga --png PLIK, --frames KATALOG albo --ply PLIK</source>
         <translation>--from needs --png FILE, --frames FOLDER or --ply FILE</translation>
     </message>
+    <message>
+        <source>SZERxWYS</source>
+        <translation>WxH</translation>
+    </message>
+    <message>
+        <source>--size dziala tylko z --png albo --frames</source>
+        <translation>--size works only with --png or --frames</translation>
+    </message>
+    <message>
+        <source>--size przyjmuje SZERxWYS, kazdy bok od 1 do %1, nie &quot;%2&quot;</source>
+        <translation>--size takes WxH, each side from 1 to %1, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Rozmiar obrazu --png i klatek --frames w pikselach, kazdy bok 1..4096 (domyslnie 831x561, jak widok okna). Obraz jest dopasowany jak widok okna o innym rozmiarze: jedna skala w obu osiach, okregi zostaja okregami, a ich podpisy prawdziwe.</source>
+        <translation>Size of the --png image and the --frames in pixels, each side 1..4096 (default 831x561, the window&apos;s view). The picture is fitted as the view of a window of another size is: one scale for both axes, the rings stay circles and their labels true.</translation>
+    </message>
 </context>
 <context>
     <name>ScanPicture</name>

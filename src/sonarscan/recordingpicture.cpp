@@ -25,7 +25,8 @@ void say(const QString &message)
 
 } // namespace
 
-RecordingPicture::RecordingPicture(const ScanSettings &settings) : settings(settings)
+RecordingPicture::RecordingPicture(const ScanSettings &settings)
+    : settings(settings), view(settings.pictureSize)
 {
     if (settings.grid)
         scene.gridDiameters = SonarScene::grid();
@@ -72,7 +73,7 @@ void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
 {
     scene.setServoAngle(row.angle);
     if (scene.addShot(row) && keepLayer)
-        renderer.echoAdded(scene, ViewTransform());
+        renderer.echoAdded(scene, view);
 }
 
 // The numbered frames of an earlier run, a longer one above all, would be
@@ -115,7 +116,7 @@ bool RecordingPicture::writeFrames(const QList<RecordingRow> &rows)
         std::vector<QImage> images;
         for (qsizetype k = first; k < first + count; ++k) {
             addShot(rows[k], true);
-            images.push_back(renderer.image(scene, ViewTransform(), QGuiApplication::font()));
+            images.push_back(renderer.image(scene, view, QGuiApplication::font()));
         }
         std::vector<QByteArray> pngs(images.size());
         std::vector<std::thread> encoders;
@@ -148,8 +149,7 @@ bool RecordingPicture::writeCloud(const QString &fileName)
 bool RecordingPicture::write(const QString &fileName)
 {
     QString reason;
-    if (writePng(renderer.image(scene, ViewTransform(), QGuiApplication::font()), fileName,
-                 &reason))
+    if (writePng(renderer.image(scene, view, QGuiApplication::font()), fileName, &reason))
         return true;
     say(tr("Nie mozna zapisac pliku %1: %2").arg(fileName, reason));
     return false;

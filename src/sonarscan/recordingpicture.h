@@ -40,6 +40,7 @@ private:
     ScanSettings settings;
     SonarScene scene;
     SonarRenderer renderer;
+    ViewTransform view;
 };
 
 #endif // RECORDINGPICTURE_H

@@ -4,6 +4,8 @@
 #include "boardlink.h"
 #include "shotcontroller.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 
 namespace {
@@ -80,6 +82,11 @@ void ScanOptions::addOptions()
             ".png). Folder PLIKU sprawdzany jest przed skanem. \"-\" jest odrzucany: obraz nie "
             "idzie na standardowe wyjscie."),
          tr("PLIK")},
+        {"size",
+         tr("Rozmiar obrazu --png i klatek --frames w pikselach, kazdy bok 1..4096 (domyslnie "
+            "831x561, jak widok okna). Obraz jest dopasowany jak widok okna o innym rozmiarze: "
+            "jedna skala w obu osiach, okregi zostaja okregami, a ich podpisy prawdziwe."),
+         tr("SZERxWYS")},
         {"grid", tr("Rysuje siatke odleglosci, jak pole \"siatka:\".")},
         {"sector", tr("Rysuje sektor, jak pole \"widziany zakres kata\".")},
         {"no-filter",
@@ -135,9 +142,9 @@ bool ScanOptions::parse(const QStringList &arguments)
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         return refuse(tr("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
-    for (const char *name :
-         {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv", "json", "png",
-          "from", "upto", "ply", "frames", "boot-wait", "trace", "temperature", "servo-offset"}) {
+    for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv",
+                             "json", "png", "from", "upto", "ply", "frames", "size", "boot-wait",
+                             "trace", "temperature", "servo-offset"}) {
         if (parser.values(name).size() > 1)
             return refuse(tr("--%1 podano wiecej niz raz").arg(name));
     }
@@ -223,6 +230,8 @@ bool ScanOptions::readOutputs()
     values.csvFile = parser.value("csv");
     values.jsonFile = parser.value("json");
     values.pngFile = parser.value("png");
+    if (!readSize())
+        return false;
     // A scan that kept nothing would be for nothing.
     if (!parser.isSet("csv") && !parser.isSet("png") && !parser.isSet("json"))
         values.csvFile = QStringLiteral("-");
@@ -266,6 +275,27 @@ QJsonObject ScanSettings::asJson() const
         object.insert(QStringLiteral("angle_deg"), angle);
     }
     return object;
+}
+
+// WxH, each side a plain decimal number within bounds.
+bool ScanOptions::readSize()
+{
+    if (!parser.isSet("size"))
+        return true;
+    if (!parser.isSet("png") && !parser.isSet("frames"))
+        return refuse(tr("--size dziala tylko z --png albo --frames"));
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,9})[xX]([0-9]{1,9})$"));
+    const QString value = parser.value("size");
+    const QRegularExpressionMatch match = form.match(value);
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    if (!match.hasMatch() || width < 1 || height < 1 || width > MaxPictureSide ||
+        height > MaxPictureSide)
+        return refuse(tr("--size przyjmuje SZERxWYS, kazdy bok od 1 do %1, nie \"%2\"")
+                          .arg(MaxPictureSide)
+                          .arg(value.left(40)));
+    values.pictureSize = QSize(width, height);
+    return true;
 }
 
 // An option not given keeps the default already in *value.

@@ -3,6 +3,7 @@
 #define SCANOPTIONS_H
 
 #include "calibration.h"
+#include "sonarscene.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,6 +27,9 @@ struct ScanSettings
     QString csvFile;       // "-": standard output; empty: no recording
     QString jsonFile;      // --json: the shots as JSON Lines, "-": standard output
     QString pngFile;
+    // --size: of the --png image and the --frames, the picture fitted to it
+    // as the window's view fits its own.
+    QSize pictureSize = SonarViewSize;
     QString traceFile;   // the line's trace, "-": standard error; empty: none
     bool grid = false;   // the window's check boxes: "siatka:",
     bool sector = false; // "widziany zakres kata",
@@ -55,6 +59,9 @@ class ScanOptions
 
 public:
     static constexpr int UsageError = 2;
+    // The largest side of --size: a batch of frames holds an image of that
+    // size for every core.
+    static constexpr int MaxPictureSide = 4096;
 
     ScanOptions();
 
@@ -70,6 +77,7 @@ private:
     bool readRecording();
     bool readCalibration();
     bool readNumber(const QString &name, int least, int most, int *value);
+    bool readSize();
     bool refuse(const QString &message);
 
     QCommandLineParser parser;

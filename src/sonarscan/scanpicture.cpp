@@ -7,7 +7,8 @@
 #include <QFont>
 #include <QGuiApplication>
 
-ScanPicture::ScanPicture(const ScanSettings &settings) : filter(settings.filter)
+ScanPicture::ScanPicture(const ScanSettings &settings)
+    : view(settings.pictureSize), filter(settings.filter)
 {
     if (settings.grid)
         scene.gridDiameters = SonarScene::grid();
@@ -26,7 +27,7 @@ void ScanPicture::setAngle(int angle)
 void ScanPicture::addMeasurement(int left, int right)
 {
     if (bothHeard(left, right) && scene.addEcho(left, right, filter))
-        renderer.echoAdded(scene, ViewTransform());
+        renderer.echoAdded(scene, view);
 }
 
 bool ScanPicture::save(const QString &fileName)
@@ -34,7 +35,7 @@ bool ScanPicture::save(const QString &fileName)
     error.clear();
     const QString name = pngFileName(fileName);
     QString reason;
-    if (!writePng(renderer.image(scene, ViewTransform(), QGuiApplication::font()), name, &reason))
+    if (!writePng(renderer.image(scene, view, QGuiApplication::font()), name, &reason))
         error = tr("Nie mozna zapisac pliku %1: %2").arg(name, reason);
     return error.isEmpty();
 }

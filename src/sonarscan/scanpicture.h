@@ -11,7 +11,7 @@
 struct ScanSettings;
 
 // The window's sonar picture, driven as the window drives its view: at the
-// view's size, in the application's font and with the options as the check
+// view's size or the one asked for, in the application's font and with the options as the check
 // boxes set them, so that an image saved from it is the one "Zapisz" saves
 // after the same shots.
 class ScanPicture
@@ -33,6 +33,7 @@ public:
 private:
     SonarScene scene;
     SonarRenderer renderer;
+    ViewTransform view;
     bool filter;
     QString error;
 };
