@@ -4,8 +4,9 @@
 # texts come in unfinished, for Qt Linguist (linguist-qt6) or an editor; texts
 # no longer in the code are dropped. Two files:
 #   sonarpanel_en.ts  the programs, the library and examples/, written in Polish
-#   sonarpanel_pl.ts  the emulated board's scene errors, written in English,
-#                     which sonarscan shows (sonarboard speaks English only)
+#   sonarpanel_pl.ts  the texts written in English: the emulated board's scene
+#                     errors, which sonarscan shows (sonarboard speaks English
+#                     only), and the image export's dialog
 #   scripts/update-translations.sh [FOLDER]   (copies in FOLDER, obsolete entries kept: the
 #                                              test's check)
 set -euo pipefail
@@ -23,4 +24,4 @@ update() {
         -extensions cpp,h,ui "${@:4}" -ts "$folder/$3"
 }
 update pl en sonarpanel_en.ts src examples
-update en pl sonarpanel_pl.ts sim/scene.cpp
+update en pl sonarpanel_pl.ts sim/scene.cpp src/window/imageexportdialog.cpp

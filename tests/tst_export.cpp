@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "linkrig.h"
+#include "translations.h"
 
 #include <QDir>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -86,6 +88,8 @@ class tst_Export : public QObject
 
 private slots:
     void dialogArguments();
+    void dialogInLanguage_data();
+    void dialogInLanguage();
     void savesView_data();
     void savesView();
     void cancelWritesNothing();
@@ -106,6 +110,43 @@ void tst_Export::dialogArguments()
     QCOMPARE(dialog.caption, QStringLiteral("Save File"));
     QCOMPARE(dialog.dir, QStringLiteral("./untitled.png"));
     QCOMPARE(dialog.filter, QStringLiteral("Portable Network Graphics (PNG) (*.png)"));
+}
+
+void tst_Export::dialogInLanguage_data()
+{
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("filter");
+
+    QTest::newRow("C") << QLocale::C << "Save File"
+                       << "Portable Network Graphics (PNG) (*.png)";
+    QTest::newRow("English") << QLocale::English << "Save File"
+                             << "Portable Network Graphics (PNG) (*.png)";
+    QTest::newRow("Polish") << QLocale::Polish << "Zapisz plik"
+                            << "Obraz PNG (*.png)";
+}
+
+// The dialog's own words are English from the start: Polish for a Polish
+// user, as every other text is, and as they were for anyone else.
+void tst_Export::dialogInLanguage()
+{
+    QFETCH(QLocale::Language, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, filter);
+
+    const auto translators = Translations::forLanguage(language);
+    QCOMPARE(translators.empty(), language == QLocale::C);
+    for (const auto &translator : translators)
+        QCoreApplication::installTranslator(translator.get());
+    MainWindowImpl window;
+    DialogStub dialog;
+    window.setSaveFileDialog(dialog.function());
+    window.actionZapisz_jako->trigger();
+    for (const auto &translator : translators)
+        QCoreApplication::removeTranslator(translator.get());
+
+    QCOMPARE(dialog.caption, caption);
+    QCOMPARE(dialog.filter, filter);
 }
 
 void tst_Export::savesView_data()

@@ -6,6 +6,7 @@
 #include "distancedisplay.h"
 #include "echoposition.h"
 #include "firstrunhint.h"
+#include "imageexportdialog.h"
 #include "linkmessages.h"
 #include "pointcloud.h"
 #include "portlist.h"
@@ -501,8 +502,9 @@ void MainWindowImpl::czy_ogr_serwa_widzialny(int stan)
 
 void MainWindowImpl::exportplikPNG()
 {
-    exportFileName = recordings->askSaveFileName(tr("Save File"), QStringLiteral("./untitled.png"),
-                                                 tr("Portable Network Graphics (PNG) (*.png)"));
+    exportFileName =
+        recordings->askSaveFileName(ImageExportDialog::caption(), QStringLiteral("./untitled.png"),
+                                    ImageExportDialog::filter());
     if (!exportFileName.isEmpty())
         emit zapisz(exportFileName);
     exportFileName = QString();
