@@ -2,6 +2,7 @@
 #include "linkrig.h"
 #include "protocol.h"
 #include "recorder.h"
+#include "recordingwriter.h"
 #include "shotcontroller.h"
 #include "translations.h"
 
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -18,6 +20,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -36,6 +39,7 @@ private slots:
     void boards_data();
     void boards();
     void troubles();
+    void slowOpen();
 
 private:
     // Every text the window shows now: widgets, tooltips, menus, actions.
@@ -358,6 +362,52 @@ void TestEnglish::troubles()
     QVERIFY(seen.size() > 8);
     QVERIFY(dialogs.size() >= 4);
     const QStringList left = untranslated(seen + dialogs + shownTexts());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+}
+
+// A recording whose open takes over half a second, the machine busy for most
+// of it, shows the progress dialog: what it says while the file is read and
+// drawn, and once it is cancelled.
+void TestEnglish::slowOpen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("long.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Many of the megabyte pieces the file is read in, and rows enough that
+    // their drawing is served in pieces too.
+    QByteArray bytes = QByteArray(RecordingHeader) + '\n';
+    for (int i = 0; bytes.size() < 16 << 20; ++i)
+        bytes += RecordingWriter::formatRow(
+            RecordingRow::measurement(i * 21, i % 181, 5000 + i % 400, 5000, true));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    for (const bool cancel : {false, true}) {
+        bool busy = false;
+        QStringList shown;
+        QTimer between; // runs between the pieces of the open
+        connect(&between, &QTimer::timeout, this, [&] {
+            auto *dialog = window->findChild<QProgressDialog *>("openProgress");
+            if (!dialog)
+                return;
+            if (!busy) {
+                busy = true;
+                QThread::msleep(600);
+            } else if (dialog->isVisible()) {
+                shown << shownTexts();
+                if (cancel)
+                    dialog->cancel();
+            }
+        });
+        between.start(0);
+        QCOMPARE(window->openRecording(file.fileName()), !cancel);
+        QVERIFY(!shown.isEmpty());
+        const QStringList left = untranslated(shown);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+    }
+    QVERIFY(!seen.isEmpty());
+    const QStringList left = untranslated(seen);
     QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
 }
 
