@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Wall time per shot of a 180-degree "Seria" in the window against the board
-// firmware in avrboard at real time, beside the physical floor of each shot:
-// both exchanges on the wire, the servo's pulse, its settle for one degree,
-// the two echoes of the demo room, the gap between the pings and the series'
-// 20 ms interval.
+// Wall time per shot of a 180-degree "Seria" in the window, and of the same
+// sweep by `sonarscan --interval 0`, against the board firmware in avrboard at
+// real time, beside the physical floor of each shot on real parts: the wire
+// at 57600 baud, the servo's pulse, its travel and ringing at the speed the
+// firmware is built for, the rest between the two sensors, the right echo,
+// the host's interval, and each sensor's own rest, which the shot can be no
+// shorter than.
 #include "mainwindowimpl.h"
 #include "scene.h"
 #include "series.h"
+#include "sonarscanrun.h"
 #include "sweeppath.h"
 
 #include <QApplication>
@@ -14,21 +17,21 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
 // The firmware's own timing, as it is built.
+#include "line.h"
 #include "ranger.h"
 #include "servo.h"
 
 namespace {
 
-constexpr double Goal = 1.15;
-constexpr double IntervalMs = 20;
-constexpr double Baud = 57600;
-constexpr double BitsPerByte = 10; // 8N1
-constexpr double RequestBytes = 4;
-constexpr double ReplyBytes = 7;
+constexpr double Goal = 1.10;
+constexpr double WindowIntervalMs = 20;
+constexpr double BitsPerByte = 10;        // 8N1
+constexpr double ShotBytes = 2 * (4 + 7); // a move and a measurement, each a request and a reply
 // An HC-SR04's echo rises this long after the trigger pulse the firmware gives.
 constexpr double EchoDelayMs = 0.25;
 constexpr double TriggerMs = 0.012;
@@ -38,12 +41,12 @@ struct Floor
 {
     double wire = 0;
     double pulse = 0;
-    double settle = 0;
-    double echoes = 0;
-    double gap = 0;
+    double travel = 0;    // and ringing
+    double crossRest = 0; // from the left ping to the right one
+    double rightEcho = 0;
     double interval = 0;
-
-    double total() const { return wire + pulse + settle + echoes + gap + interval; }
+    double sensorRest = 0;
+    double total = 0; // each shot's longest way, summed
 };
 
 double echoMs(int raw)
@@ -51,10 +54,10 @@ double echoMs(int raw)
     return TriggerMs + EchoDelayMs + qMin(raw, int(NO_ECHO)) * MsPerCount;
 }
 
-// The floor of each shot of the series, summed. The firmware starts a servo
-// period as soon as a move is asked for, so no wait for the next period is
-// due, only the pulse itself (1 ms at 0 degrees to 2 ms at 180).
-Floor seriesFloor(int shots)
+// The floor of each shot of a sweep, summed. A shot's chain of exchanges and
+// waits runs one after the other; a sensor pinged again sooner than its rest
+// makes the shot wait for it.
+Floor sweepFloor(int shots, double intervalMs)
 {
     const Scene room = Scene::defaultRoom();
     SweepPath path;
@@ -63,16 +66,39 @@ Floor seriesFloor(int shots)
     for (int shot = 0; shot < shots; ++shot) {
         const int angle = path.angle();
         const auto [left, right] = room.ranges(angle);
-        floor.wire += 2 * (RequestBytes + ReplyBytes) * BitsPerByte / Baud * 1000;
-        floor.pulse += 1 + angle / 180.0;
-        floor.settle += (SETTLE_BASE_US + qAbs(angle - previous) * SETTLE_PER_DEGREE_US) / 1000.0;
-        floor.echoes += echoMs(left) + echoMs(right);
-        floor.gap += PING_GAP_US / 1000.0;
-        floor.interval += IntervalMs;
+        const double wire = ShotBytes * BitsPerByte / LINE_BAUD * 1000;
+        const double pulse = (SERVO_MIN_US + (SERVO_MAX_US - SERVO_MIN_US) * angle / 180.0) / 1000;
+        const double travel =
+            qAbs(angle - previous) * 1000.0 / SERVO_DEG_PER_S + SERVO_RING_US / 1000.0;
+        const double crossRest = qMax(echoMs(left), CROSS_REST_US / 1000.0);
+        const double chain = wire + pulse + travel + crossRest + echoMs(right) + intervalMs;
+        floor.wire += wire;
+        floor.pulse += pulse;
+        floor.travel += travel;
+        floor.crossRest += crossRest;
+        floor.rightEcho += echoMs(right);
+        floor.interval += intervalMs;
+        floor.sensorRest += SENSOR_REST_US / 1000.0;
+        floor.total += qMax(chain, SENSOR_REST_US / 1000.0);
         previous = angle;
         path.advance();
     }
     return floor;
+}
+
+void report(const char *what, double ms, const Floor &floor, int shots)
+{
+    const double perShot = ms / shots;
+    const double floorPerShot = floor.total / shots;
+    std::printf("%s, %d shots: %.2f ms a shot\n", what, shots, perShot);
+    std::printf("  floor %.2f ms a shot, the longer of the chain (wire %.2f, servo pulse %.2f, "
+                "travel and ringing %.2f, left ping to right ping %.2f, right echo %.2f, "
+                "interval %.2f) and a sensor's rest %.2f\n",
+                floorPerShot, floor.wire / shots, floor.pulse / shots, floor.travel / shots,
+                floor.crossRest / shots, floor.rightEcho / shots, floor.interval / shots,
+                floor.sensorRest / shots);
+    const double ratio = perShot / floorPerShot;
+    std::printf("  ratio %.3f   goal <= %.2f  %s\n", ratio, Goal, ratio <= Goal ? "met" : "MISSED");
 }
 
 } // namespace
@@ -96,25 +122,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    MainWindowImpl window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 1;
-    window.choosePort(device);
     const int shots = 2 * SweepPath().width() + 1;
-    const double ms = runSeries(window);
+    double windowMs = 0;
+    {
+        MainWindowImpl window;
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 1;
+        window.choosePort(device);
+        windowMs = runSeries(window);
+    }
+    const ScanRun scan = runSonarscan("bench_avrboard", {"--port", device.toLocal8Bit(), "--sweep",
+                                                         "--interval", "0", "--quiet"});
     ::kill(pid_t(board.processId()), SIGTERM);
     board.waitForFinished(5000);
+    if (!scan.ok)
+        return 1;
 
-    const Floor floor = seriesFloor(shots);
-    const double perShot = ms / shots;
-    const double floorPerShot = floor.total() / shots;
-    std::printf("180-degree series against avrboard, %d shots: %.2f ms a shot\n", shots, perShot);
-    std::printf("physical floor %.2f ms a shot: wire %.2f, servo pulse %.2f, settle %.2f, "
-                "echoes %.2f, gap %.2f, interval %.2f\n",
-                floorPerShot, floor.wire / shots, floor.pulse / shots, floor.settle / shots,
-                floor.echoes / shots, floor.gap / shots, floor.interval / shots);
-    const double ratio = perShot / floorPerShot;
-    std::printf("ratio %.3f   goal <= %.2f  %s\n", ratio, Goal, ratio <= Goal ? "met" : "MISSED");
+    report("180-degree series in the window against avrboard", windowMs,
+           sweepFloor(shots, WindowIntervalMs), shots);
+    // The process's start and its handshake are a shot's time or two.
+    report("sonarscan --sweep --interval 0 against avrboard, the whole process", scan.wallMs,
+           sweepFloor(shots, 0), shots);
     return 0;
 }

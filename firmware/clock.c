@@ -45,6 +45,18 @@ void clock_moved(uint16_t from, uint16_t to)
     base += (uint32_t)from - to;
 }
 
+void clock_watch(uint8_t on)
+{
+    TIMSK1 = on ? _BV(TOIE1) : 0;
+}
+
+// Taken only while the CPU sleeps for a request: during a measurement an
+// interrupt here would delay the echo edges' time stamps.
+ISR(TIMER1_OVF_vect)
+{
+    base += CLOCK_PERIOD;
+}
+
 ISR(TIMER2_COMPA_vect)
 {
     rang = 1;
@@ -79,9 +91,14 @@ void clock_nap(void)
     stop_timer2();
 }
 
+uint8_t clock_reached(uint32_t when)
+{
+    return (int32_t)(when - clock_now()) <= 0;
+}
+
 void clock_wait_until(uint32_t when)
 {
-    while ((int32_t)(when - clock_now()) > 0)
+    while (!clock_reached(when))
         clock_nap();
 }
 

@@ -8,6 +8,9 @@
 
 #include <util/crc16.h>
 
+static uint8_t restart_cause;
+static uint8_t greetings;
+
 uint8_t frame_crc(const uint8_t *bytes, uint8_t count)
 {
     uint8_t crc = 0;
@@ -16,11 +19,28 @@ uint8_t frame_crc(const uint8_t *bytes, uint8_t count)
     return crc;
 }
 
+void frame_restarted(uint8_t cause)
+{
+    restart_cause = cause;
+}
+
 static void reply(uint8_t status, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5)
 {
     uint8_t frame[REPLY_SIZE] = {FRAME_START, status, b2, b3, b4, b5, 0};
     frame[REPLY_SIZE - 1] = frame_crc(frame + 1, REPLY_SIZE - 2);
     line_write(frame, REPLY_SIZE);
+}
+
+static void measure(void)
+{
+    uint16_t left;
+    uint16_t right;
+    servo_resume();
+    servo_wait();
+    ranger_measure(&left, &right);
+    reply(ST_MEASURED, left >> 8, left & 0xFF, right >> 8, right & 0xFF);
+    // The next move then starts as soon as it is asked for.
+    servo_hold();
 }
 
 void frame_answer(const uint8_t *request)
@@ -37,15 +57,14 @@ void frame_answer(const uint8_t *request)
         reply(ST_SERVO_OK, 0, 0, 0, 0);
         break;
     case CMD_INIT:
-        reply(ST_INIT_OK, 0, FIRMWARE_MAJOR, 0, FIRMWARE_MINOR);
+        servo_resume();
+        reply(ST_INIT_OK, restart_cause, FIRMWARE_MAJOR, greetings, FIRMWARE_MINOR);
+        if (greetings < GREETINGS_COUNTED)
+            ++greetings;
         break;
-    case CMD_MEASURE: {
-        uint16_t left;
-        uint16_t right;
-        ranger_measure(&left, &right);
-        reply(ST_MEASURED, left >> 8, left & 0xFF, right >> 8, right & 0xFF);
+    case CMD_MEASURE:
+        measure();
         break;
-    }
     default:
         reply(ST_RETRY, 0, 0, 0, 0);
         break;

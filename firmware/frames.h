@@ -22,7 +22,18 @@
 // Measurement replies carry a status of their own, which no other reply uses.
 #define ST_MEASURED CMD_MEASURE
 
+// The INIT reply carries, in byte 2, the reset flags the board started with
+// (RESTART_*), and in byte 4 how many INIT replies came before it since then,
+// so that a host tells a restart from its own second greeting.
+#define GREETINGS_COUNTED 255
+#define RESTART_POWER_ON 0x01
+#define RESTART_EXTERNAL 0x02
+#define RESTART_BROWN_OUT 0x04
+#define RESTART_WATCHDOG 0x08
+
 uint8_t frame_crc(const uint8_t *bytes, uint8_t count);
+// Takes note of why the board started: MCUSR's reset flags.
+void frame_restarted(uint8_t cause);
 // Carries out one request and sends its reply.
 void frame_answer(const uint8_t *request);
 

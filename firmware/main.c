@@ -13,10 +13,13 @@
 #include <avr/wdt.h>
 
 #define START_ANGLE 90
+#define RESTART_FLAGS (RESTART_POWER_ON | RESTART_EXTERNAL | RESTART_BROWN_OUT | RESTART_WATCHDOG)
 
 int main(void)
 {
-    // A watchdog reset leaves the watchdog running; it is set anew here.
+    // Why the board started is kept for the host; a watchdog reset leaves
+    // the watchdog running, and it is set anew here.
+    frame_restarted(MCUSR & RESTART_FLAGS);
     MCUSR = 0;
     wdt_enable(WDTO_500MS);
     // Edge-triggered external interrupts before anything else: a low level
@@ -29,15 +32,14 @@ int main(void)
     line_init();
     sei();
 
-    // Bytes before a start byte are skipped; the three after it complete the
-    // request whatever they hold.
     uint8_t request[REQUEST_SIZE];
     for (;;) {
-        request[0] = line_read();
-        if (request[0] != FRAME_START)
-            continue;
-        for (uint8_t i = 1; i < REQUEST_SIZE; ++i)
-            request[i] = line_read();
+        clock_watch(1);
+        while (!line_take(request)) {
+            servo_idle();
+            line_sleep();
+        }
+        clock_watch(0);
         frame_answer(request);
     }
 }

@@ -9,8 +9,11 @@
 #include <util/delay.h>
 
 // A sensor still sending the echo of an earlier ping ignores a trigger; a
-// no-echo pulse lasts about 38 ms.
-#define IDLE_WAIT_COUNTS (60u * COUNTS_PER_MS)
+// no-echo pulse lasts about 38 ms. An echo input held high for longer is a
+// sensor that is missing (the pull-up) or stuck.
+#define IDLE_WAIT_COUNTS (60 * COUNTS_PER_MS)
+#define SENSOR_REST_COUNTS (SENSOR_REST_US * COUNTS_PER_US)
+#define CROSS_REST_COUNTS (CROSS_REST_US * COUNTS_PER_US)
 // An HC-SR04 raises its echo pin about 0.25 ms after the trigger; an echo
 // is over within NO_ECHO counts (10 ms) of that or counts as none.
 #define PING_LIMIT_US 12800u
@@ -22,6 +25,8 @@
 static volatile uint8_t edges;
 static volatile uint16_t rose_at;
 static volatile uint16_t fell_at;
+// When each sensor, left and right, was last triggered.
+static uint32_t pinged_at[2];
 
 // Runs in the edge interrupt of the one sensor being pinged: the count is
 // read first, so that both edges of its pulse are stamped the same few cycles
@@ -61,14 +66,20 @@ static void listen_to(uint8_t echo)
 
 void ranger_init(void)
 {
-    PORTD &= ~(LEFT_TRIGGER | RIGHT_TRIGGER | LEFT_ECHO | RIGHT_ECHO);
+    PORTD &= ~(LEFT_TRIGGER | RIGHT_TRIGGER);
     DDRD |= LEFT_TRIGGER | RIGHT_TRIGGER;
+    // The echo inputs pulled up: a missing sensor reads as an echo stuck
+    // high, which is "no echo", instead of picking up random edges.
     DDRD &= ~(LEFT_ECHO | RIGHT_ECHO);
+    PORTD |= LEFT_ECHO | RIGHT_ECHO;
     // INT1 on either edge of D3, the pin change interrupt on D5 only, each
     // enabled while its sensor is pinged.
     EICRA = _BV(ISC10) | _BV(ISC00);
     PCMSK2 = _BV(PCINT21);
     listen_to(0);
+    const uint32_t now = clock_now();
+    pinged_at[0] = now - SENSOR_REST_COUNTS;
+    pinged_at[1] = now - SENSOR_REST_COUNTS;
 }
 
 static uint8_t waited_past(uint32_t since, uint32_t counts)
@@ -76,8 +87,10 @@ static uint8_t waited_past(uint32_t since, uint32_t counts)
     return clock_now() - since > counts;
 }
 
-static uint16_t ping(uint8_t trigger, uint8_t echo)
+static uint16_t ping(uint8_t side, uint8_t trigger, uint8_t echo)
 {
+    clock_wait_until(pinged_at[side] + SENSOR_REST_COUNTS);
+    clock_wait_until(pinged_at[!side] + CROSS_REST_COUNTS);
     uint32_t since = clock_now();
     while (PIND & echo) {
         if (waited_past(since, IDLE_WAIT_COUNTS))
@@ -89,6 +102,7 @@ static uint16_t ping(uint8_t trigger, uint8_t echo)
     listen_to(echo);
     sei();
     uint16_t width = NO_ECHO;
+    pinged_at[side] = clock_now();
     PORTD |= trigger;
     _delay_us(TRIGGER_US);
     PORTD &= ~trigger;
@@ -98,7 +112,8 @@ static uint16_t ping(uint8_t trigger, uint8_t echo)
     listen_to(0);
     if (edges & FELL) {
         // Never longer than a servo period: the counter wrapped at most once.
-        width = fell_at >= rose_at ? fell_at - rose_at : fell_at + CLOCK_PERIOD - rose_at;
+        width =
+            (uint16_t)(fell_at >= rose_at ? fell_at - rose_at : fell_at + CLOCK_PERIOD - rose_at);
         if (width > NO_ECHO)
             width = NO_ECHO;
     }
@@ -108,7 +123,6 @@ static uint16_t ping(uint8_t trigger, uint8_t echo)
 
 void ranger_measure(uint16_t *left, uint16_t *right)
 {
-    *left = ping(LEFT_TRIGGER, LEFT_ECHO);
-    clock_wait_until(clock_now() + PING_GAP_US * (COUNTS_PER_MS / 1000u));
-    *right = ping(RIGHT_TRIGGER, RIGHT_ECHO);
+    *left = ping(0, LEFT_TRIGGER, LEFT_ECHO);
+    *right = ping(1, RIGHT_TRIGGER, RIGHT_ECHO);
 }

@@ -114,24 +114,21 @@ std::optional<QPointF> reflector(const Scene &scene, const QPointF &beam)
     return best;
 }
 
-int rawRange(qreal millimetres)
-{
-    return millimetres >= Scene::MaxRange ? RAW_OUT_OF_RANGE
-                                          : qRound(millimetres / Scene::MillimetresPerCount);
-}
-
-// A sensor buried in a post hears it at once, whatever the beam meets.
-int sensorRange(const Scene &scene, const QPointF &sensor, const std::optional<QPointF> &echo)
+// A sensor buried in a post hears it at once, whatever the beam meets; one
+// whose reflector lies `reach` or farther away hears nothing, `none`.
+int sensorRange(const Scene &scene, const QPointF &sensor, const std::optional<QPointF> &echo,
+                qreal reach, int none)
 {
     const auto &posts = scene.posts();
     if (std::any_of(posts.begin(), posts.end(), [&](const Scene::Post &post) {
             return length(post.centre - sensor) <= post.radius;
         }))
         return 0;
-    if (!echo || length(*echo) >= Scene::MaxRange)
-        return RAW_OUT_OF_RANGE;
+    if (!echo || length(*echo) >= reach)
+        return none;
     // A reflector just short of the limit may lie beyond it from a sensor.
-    return rawRange(length(*echo - sensor));
+    const qreal millimetres = length(*echo - sensor);
+    return millimetres >= reach ? none : qRound(millimetres / Scene::MillimetresPerCount);
 }
 
 // Each returns an empty string once it has added its shape, else the reason.
@@ -309,10 +306,16 @@ bool Scene::load(const QString &fileName, QString *error)
 
 std::pair<int, int> Scene::ranges(int angle) const
 {
+    return echoes(angle, MaxRange, RAW_OUT_OF_RANGE);
+}
+
+std::pair<int, int> Scene::echoes(int angle, qreal reach, int none) const
+{
     const QPointF beam = rotated({1, 0}, angle);
     // The left sensor is on the left of the beam direction, a quarter turn
     // anticlockwise from it.
     const QPointF left = rotated(beam, 90) * SensorOffset;
     const std::optional<QPointF> echo = reflector(*this, beam);
-    return {sensorRange(*this, left, echo), sensorRange(*this, -left, echo)};
+    return {sensorRange(*this, left, echo, reach, none),
+            sensorRange(*this, -left, echo, reach, none)};
 }

@@ -79,6 +79,9 @@ public:
     // Raw ranges of the left and right sensor at a servo angle; usable as the
     // emulator's range model. A sensor inside a post reads 0.
     std::pair<int, int> ranges(int angle) const;
+    // The same out to `reach` millimetres, ranges beyond 20000 counts
+    // included; `none` for a sensor that hears nothing.
+    std::pair<int, int> echoes(int angle, qreal reach, int none) const;
 
     bool operator==(const Scene &other) const
     {

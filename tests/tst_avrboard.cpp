@@ -21,6 +21,8 @@ namespace {
 const char SparseScene[] = "post 300 900 60\nwall -800 600 -500 900\n";
 // Everything beyond the sensors' reach.
 const char FarScene[] = "wall -3000 2500 3000 2500\n";
+// A wall the sensors hear, beyond what a range can say.
+const char BeyondScene[] = "wall -3000 2000 3000 2000\n";
 
 struct Row
 {
@@ -67,6 +69,7 @@ private slots:
     void frames_data();
     void frames();
     void linkSpeaksToFirmware();
+    void slowestRepliesInsideWindow_data();
     void slowestRepliesInsideWindow();
     void refusesBadStart_data();
     void refusesBadStart();
@@ -85,8 +88,8 @@ private:
 void tst_Avrboard::initTestCase()
 {
     QVERIFY(dir.isValid());
-    for (const auto &[name, text] :
-         {std::pair("sparse", SparseScene), std::pair("far", FarScene)}) {
+    for (const auto &[name, text] : {std::pair("sparse", SparseScene), std::pair("far", FarScene),
+                                     std::pair("beyond", BeyondScene)}) {
         QFile file(scene(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(text) == qint64(qstrlen(text)));
@@ -114,8 +117,10 @@ int tst_Avrboard::scan(const QString &device, const QString &csv)
 void tst_Avrboard::endToEnd_data()
 {
     QTest::addColumn<QString>("sceneName");
-    QTest::newRow("demo room") << QString();
-    QTest::newRow("sparse scene") << "sparse";
+    QTest::addColumn<QStringList>("board"); // the firmware and the servo it drives
+    QTest::newRow("demo room") << QString() << QStringList();
+    QTest::newRow("sparse scene") << "sparse" << QStringList();
+    QTest::newRow("slow servo") << QString() << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.25"};
 }
 
 // Every raw pair the firmware measures is sonarboard's for the same room,
@@ -123,11 +128,12 @@ void tst_Avrboard::endToEnd_data()
 void tst_Avrboard::endToEnd()
 {
     QFETCH(QString, sceneName);
+    QFETCH(QStringList, board);
     const QStringList sceneArguments =
         sceneName.isEmpty() ? QStringList() : QStringList{"--scene", scene(sceneName)};
 
     BoardProcess avr(QStringLiteral(AVRBOARD));
-    const QString avrDevice = avr.start(QStringList{"--fast"} + sceneArguments);
+    const QString avrDevice = avr.start(QStringList{"--fast"} + sceneArguments + board);
     QVERIFY2(!avrDevice.isEmpty(), qPrintable(avr.output()));
     BoardProcess emulated(QStringLiteral(SONARBOARD));
     const QString emulatedDevice = emulated.start(sceneArguments);
@@ -173,7 +179,8 @@ void tst_Avrboard::frames_data()
 
     using protocol::request;
     const QByteArray init = request(CMD_INIT, 0);
-    const QByteArray version = protocol::initReply(1, 0);
+    // Version 1.0, the first greeting since the board was powered on.
+    const QByteArray version = protocol::reply(ST_INIT_OK, 0x01, 1, 0, 0);
     const QByteArray retry = protocol::reply(ST_RETRY);
     const QByteArray moved = protocol::reply(ST_SERVO_OK);
     const Scene room = Scene::defaultRoom();
@@ -193,7 +200,12 @@ void tst_Avrboard::frames_data()
     QTest::newRow("bad checksum") << QString() << QList{badChecksum} << retry;
     QTest::newRow("garbage before the start byte")
         << QString() << QList{QByteArray("\x00\xFF\x1A\x42", 4) + init} << version;
-    QTest::newRow("split request") << QString() << QList{init.left(2), init.mid(2)} << version;
+    // Dropped after a pause: it must not swallow the next request.
+    QTest::newRow("fragment, then a request") << QString() << QList{init.left(2), init} << version;
+    QByteArray greetings;
+    for (int i = 0; i < 13; ++i)
+        greetings += protocol::reply(ST_INIT_OK, 0x01, 1, quint8(i), 0);
+    QTest::newRow("52 bytes back to back") << QString() << QList{init.repeated(13)} << greetings;
     QTest::newRow("unknown command") << QString() << QList{request(0x42, 0)} << retry;
     QTest::newRow("angle 200 is 180")
         << QString() << QList{request(CMD_SERVO, 200) + request(CMD_MEASURE, 0)}
@@ -201,6 +213,8 @@ void tst_Avrboard::frames_data()
     QTest::newRow("out-of-range scene")
         << "far" << QList{request(CMD_MEASURE, 0)}
         << protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE);
+    QTest::newRow("wall at 2 m") << "beyond" << QList{request(CMD_MEASURE, 0)}
+                                 << protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE);
 }
 
 // The bytes on the wire, request by request, as a board builder checks them.
@@ -254,15 +268,24 @@ void tst_Avrboard::linkSpeaksToFirmware()
 
 // At real time the longest servo move, end to end, and a measurement that
 // hears nothing on either side still answer inside the link's reply window.
+void tst_Avrboard::slowestRepliesInsideWindow_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::newRow("SG90") << QStringList();
+    // 720 ms from 0 to 180 degrees, longer than the window.
+    QTest::newRow("slow servo") << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.25"};
+}
+
 void tst_Avrboard::slowestRepliesInsideWindow()
 {
+    QFETCH(QStringList, board);
     BoardProcess avr(QStringLiteral(AVRBOARD));
-    const QString device = avr.start({"--scene", scene("far")});
+    const QString device = avr.start(QStringList{"--scene", scene("far")} + board);
     QVERIFY2(!device.isEmpty(), qPrintable(avr.output()));
     BoardLink link;
     QVERIFY(link.open(device).opened);
     QVERIFY(link.moveServo(0));
-    QVERIFY(link.moveServo(180));
+    QVERIFY2(link.moveServo(180), qPrintable(link.failureReason()));
     QCOMPARE(link.measure(), protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE));
     QCOMPARE(link.measure(), protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE));
 }
@@ -277,6 +300,11 @@ void tst_Avrboard::refusesBadStart_data()
         << QStringList{FIRMWARE_NO_U2X}
         << "refused: the firmware runs UART0 at 58824 baud (UBRR0 16, U2X0 off), 2.12 % off "
            "the line's 57600"
+        << 1;
+    QTest::newRow("UART speed set before double speed")
+        << QStringList{FIRMWARE_UBRR_FIRST}
+        << "refused: the simulated UART0 sends a byte every 350.4 us, 101.9 % off the line's "
+           "173.6 us"
         << 1;
     QTest::newRow("not a firmware") << QStringList{SONARSCAN} << "not an AVR firmware image" << 1;
     QTest::newRow("no such file") << QStringList{"missing.elf"} << "missing.elf: no such file" << 1;
@@ -337,8 +365,13 @@ void tst_Avrboard::resetsOnOpen()
         QVERIFY(line.open(device));
         QVERIFY(line.write(init));
         QCOMPARE(line.read(protocol::ReplySize, 400), QByteArray());
-        QTRY_COMPARE_WITH_TIMEOUT((line.write(init), line.read(protocol::ReplySize, 100)),
-                                  protocol::initReply(1, 0), 3000);
+        // Version 1.0 after an external reset; byte 4 counts the greetings.
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((line.write(init), reply = line.read(protocol::ReplySize, 100),
+                                  protocol::checksumOk(reply) && reply.size() == 7),
+                                 3000);
+        QCOMPARE(reply.left(4), protocol::reply(ST_INIT_OK, 0x02, 1, 0, 0).left(4));
+        QCOMPARE(reply.at(5), '\0');
     }
 }
 

@@ -51,6 +51,28 @@ int sourceConstant(const QString &fileName, const QString &name)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// A firmware header's #define NAME VALUE, decimal or hexadecimal.
+int firmwareConstant(const char *header, const QString &name)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("#define %1 (0x[0-9A-Fa-f]+|\\d+)u?\\b").arg(name))
+            .match(
+                readText(QStringLiteral(FIRMWARE_DIR) + QLatin1Char('/') + QLatin1String(header)));
+    return match.hasMatch() ? match.captured(1).toInt(nullptr, 0) : -1;
+}
+
+QString restartFlags()
+{
+    QStringList flags;
+    for (const auto &[name, meaning] :
+         {std::pair("RESTART_POWER_ON", "power on"), std::pair("RESTART_EXTERNAL", "the reset pin"),
+          std::pair("RESTART_BROWN_OUT", "brown-out"),
+          std::pair("RESTART_WATCHDOG", "the watchdog")})
+        flags << hex(firmwareConstant("frames.h", QLatin1String(name))) + QLatin1Char(' ') +
+                     QLatin1String(meaning);
+    return flags.join(QStringLiteral(", "));
+}
+
 // The CRC-8 table of a reflected polynomial, computed bit by bit.
 QByteArray crcTable(unsigned char polynomial)
 {
@@ -300,6 +322,25 @@ QList<Claim> claims()
         {"silent series",
          QStringLiteral("A series ends by itself after %1 shots in a row without a reply.")
              .arg(ShotController::SilentShotsToStop)},
+        {"fragment", QStringLiteral("more than three byte times (%1 ms) late")
+                         .arg(firmwareConstant("line.h", "LINE_GAP_US") / 1000.0)},
+        {"requests waiting", QStringLiteral("keeps up to %1 waiting")
+                                 .arg(firmwareConstant("line.h", "LINE_QUEUE") - 1)},
+        {"restart bytes",
+         QStringLiteral("The handshake reply's bytes %1 and %2 say why the board last started")
+             .arg(bytesRead([](const QByteArray &r) { return protocol::restartFlags(r); }).value(0))
+             .arg(bytesRead([](const QByteArray &r) {
+                      return protocol::greetingsBefore(r);
+                  }).value(0))},
+        {"greetings byte", QStringLiteral("Byte %1 counts the handshake replies")
+                               .arg(bytesRead([](const QByteArray &r) {
+                                        return protocol::greetingsBefore(r);
+                                    }).value(0))},
+        {"restart flags", restartFlags()},
+        {"greetings counted", QStringLiteral("since that start, up to %1")
+                                  .arg(firmwareConstant("frames.h", "GREETINGS_COUNTED"))},
+        {"long move", QStringLiteral("acknowledged by this firmware %1 ms after the request")
+                          .arg(firmwareConstant("servo.h", "SERVO_ACK_LIMIT_MS"))},
         {"short reply",
          QStringLiteral("| fewer than %1 bytes | judged with the missing bytes read as %2:")
              .arg(protocol::ReplySize)

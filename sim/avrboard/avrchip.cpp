@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
+namespace {
+constexpr unsigned MCUSR = 0x54;
+}
+
 AvrChip::~AvrChip()
 {
     if (chip) {
@@ -80,6 +84,7 @@ bool AvrChip::load(const QString &fileName, QString *error)
     resetWatch.io.kind = "avrboard";
     resetWatch.io.reset = resetSeen;
     avr_register_io(chip, &resetWatch.io);
+    chip->data[MCUSR] = PowerOn;
     resync();
     return true;
 }
@@ -122,9 +127,10 @@ bool AvrChip::step()
     return state != cpu_Done && state != cpu_Crashed;
 }
 
-void AvrChip::reset()
+void AvrChip::reset(std::uint8_t cause)
 {
     avr_reset(chip);
+    chip->data[MCUSR] = cause;
 }
 
 void AvrChip::resync()

@@ -31,8 +31,14 @@ public:
     void setFast(bool fast) { skipSleep = fast; }
     // One step of the simulation; false once the firmware has stopped or crashed.
     bool step();
-    // Resets the chip as its reset pin does. Every cycle timer is gone afterwards.
-    void reset();
+    // MCUSR's reset flags.
+    static constexpr std::uint8_t PowerOn = 0x01;
+    static constexpr std::uint8_t External = 0x02;
+    static constexpr std::uint8_t BrownOut = 0x04;
+
+    // Resets the chip, leaving `cause` in MCUSR. Every cycle timer is gone
+    // afterwards.
+    void reset(std::uint8_t cause);
     // Whether the chip was reset, by reset() or by its watchdog, since the last call.
     bool takeReset();
     // Real time starts afresh from now, after the simulation was held.

@@ -16,9 +16,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <QFile>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -34,8 +38,10 @@ namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-// Simulated time a firmware has to turn its UART on.
+// Simulated time a firmware has to turn its UART on, and to answer.
 constexpr double LineSetLimitUs = 1e6;
+constexpr double ProbeLimitUs = 200e3;
+constexpr unsigned WDTCSR = 0x60;
 
 extern "C" void requestStop(int signal)
 {
@@ -91,6 +97,21 @@ void addOptions(QCommandLineParser &parser)
          "Uno's bootloader does; bytes sent meanwhile are lost."},
         {"boot-delay", "With --reset-on-open: the hold after a reset, in ms (default 1000).", "ms",
          "1000"},
+        {"servo-us",
+         "The servo turns from 0 to 180 degrees for pulses of <min> to <max> us "
+         "(default 544:2400).",
+         "min:max", "544:2400"},
+        {"servo-speed", "The servo turns <deg-per-ms> degrees a millisecond (default 0.6).",
+         "deg-per-ms", "0.6"},
+        {"unplug",
+         "Leave the <side> sensor, left or right, unplugged: its echo input is the "
+         "chip's own.",
+         "side"},
+        {"brown-out-at", "Reset the chip as a sagging supply does at the servo's <n>th move.", "n"},
+        {"pin-log",
+         "Write the servo pulses, the pings and the echoes, with their simulated "
+         "times in ms, to <file>.",
+         "file"},
     });
 }
 
@@ -102,7 +123,60 @@ struct Settings
     bool fast = false;
     bool resetOnOpen = false;
     int bootDelayMs = 1000;
+    SonarRig::Servo servo;
+    bool unplugged[2] = {false, false};
+    int brownOutAt = 0;
+    QString pinLog;
 };
+
+bool readServo(const QCommandLineParser &parser, SonarRig::Servo *servo, QString *error)
+{
+    const QStringList range = parser.value("servo-us").split(':');
+    bool minOk = false;
+    bool maxOk = false;
+    if (range.size() == 2) {
+        servo->minUs = range[0].toDouble(&minOk);
+        servo->maxUs = range[1].toDouble(&maxOk);
+    }
+    if (!minOk || !maxOk || servo->minUs < SonarRig::GlitchBelowUs ||
+        servo->maxUs > SonarRig::GlitchAboveUs || servo->minUs >= servo->maxUs) {
+        *error = QStringLiteral("--servo-us takes MIN:MAX, from %1 to %2 us, MIN below MAX")
+                     .arg(SonarRig::GlitchBelowUs)
+                     .arg(SonarRig::GlitchAboveUs);
+        return false;
+    }
+    bool ok = false;
+    servo->degreesPerMs = parser.value("servo-speed").toDouble(&ok);
+    if (!ok || servo->degreesPerMs < 0.01 || servo->degreesPerMs > 10) {
+        *error = QStringLiteral("--servo-speed takes degrees a millisecond from 0.01 to 10");
+        return false;
+    }
+    return true;
+}
+
+bool readRig(const QCommandLineParser &parser, Settings *settings, QString *error)
+{
+    if (!readServo(parser, &settings->servo, error))
+        return false;
+    for (const QString &side : parser.values("unplug")) {
+        if (side != "left" && side != "right") {
+            *error =
+                QStringLiteral("--unplug takes left or right, not %1").arg(Scene::quoted(side));
+            return false;
+        }
+        settings->unplugged[side == "right"] = true;
+    }
+    if (parser.isSet("brown-out-at")) {
+        bool ok = false;
+        settings->brownOutAt = parser.value("brown-out-at").toInt(&ok);
+        if (!ok || settings->brownOutAt < 1) {
+            *error = QStringLiteral("--brown-out-at takes a move's number from 1");
+            return false;
+        }
+    }
+    settings->pinLog = parser.value("pin-log");
+    return true;
+}
 
 bool readSettings(const QCommandLineParser &parser, Settings *settings, QString *error)
 {
@@ -122,6 +196,8 @@ bool readSettings(const QCommandLineParser &parser, Settings *settings, QString 
         *error = QStringLiteral("--boot-delay takes milliseconds from 0 to 60000");
         return false;
     }
+    if (!readRig(parser, settings, error))
+        return false;
     if (parser.isSet("scene")) {
         settings->scene = Scene();
         if (!settings->scene.load(parser.value("scene"), error))
@@ -132,9 +208,10 @@ bool readSettings(const QCommandLineParser &parser, Settings *settings, QString 
 
 // Runs the firmware until it has set its line up, so that a wrong speed is
 // refused before anyone is told of the device.
-bool bootUntilLineSet(AvrChip &chip, UartBridge &bridge, QString *error)
+bool bootUntilLineSet(AvrChip &chip, UartBridge &bridge, std::FILE *log, QString *error)
 {
     while (!bridge.lineSet() && chip.cycle() < AvrChip::cycles(LineSetLimitUs)) {
+        bridge.keepByteTime();
         if (!chip.step()) {
             *error = QStringLiteral("the firmware stopped or crashed");
             return false;
@@ -146,6 +223,27 @@ bool bootUntilLineSet(AvrChip &chip, UartBridge &bridge, QString *error)
         return false;
     }
     bridge.checkBaud();
+    if (bridge.failure().isEmpty()) {
+        bridge.startProbe();
+        const std::uint64_t until = chip.cycle() + AvrChip::cycles(ProbeLimitUs);
+        while (!bridge.probed() && chip.cycle() < until) {
+            bridge.keepByteTime();
+            if (!chip.step()) {
+                *error = QStringLiteral("the firmware stopped or crashed");
+                return false;
+            }
+        }
+        if (!bridge.probed()) {
+            *error = QStringLiteral("the firmware did not answer a request within %1 ms, so the "
+                                    "byte time of its line is not known")
+                         .arg(ProbeLimitUs / 1000);
+            return false;
+        }
+        const double byteUs = bridge.checkByteTime();
+        if (log)
+            std::fprintf(log, "%.3f byte %.1f us, watchdog WDTCSR 0x%02x\n",
+                         double(chip.cycle()) / AvrChip::cycles(1000), byteUs, chip.reg(WDTCSR));
+    }
     if (!bridge.failure().isEmpty()) {
         *error = QStringLiteral("refused: %1").arg(bridge.failure());
         return false;
@@ -157,7 +255,7 @@ bool bootUntilLineSet(AvrChip &chip, UartBridge &bridge, QString *error)
 // are dropped.
 void bootAfterOpen(AvrChip &chip, UartBridge &bridge, SonarRig &rig, int bootDelayMs)
 {
-    chip.reset();
+    chip.reset(AvrChip::External);
     chip.takeReset();
     bridge.attach();
     rig.attach();
@@ -174,6 +272,7 @@ void bootAfterOpen(AvrChip &chip, UartBridge &bridge, SonarRig &rig, int bootDel
 int run(AvrChip &chip, UartBridge &bridge, SonarRig &rig, const Settings &settings)
 {
     while (!stopSignal) {
+        bridge.keepByteTime();
         if (!chip.step()) {
             say(stderr, QStringLiteral("the firmware stopped or crashed"));
             return 1;
@@ -184,6 +283,13 @@ int run(AvrChip &chip, UartBridge &bridge, SonarRig &rig, const Settings &settin
         }
         if (bridge.takeOpened() && settings.resetOnOpen)
             bootAfterOpen(chip, bridge, rig, settings.bootDelayMs);
+        if (rig.takeBrownOut()) {
+            say(stderr, QStringLiteral("the servo's supply sagged: the chip browned out"));
+            chip.reset(AvrChip::BrownOut);
+            chip.takeReset();
+            bridge.attach();
+            rig.attach();
+        }
         if (chip.takeReset()) {
             say(stderr, QStringLiteral("the chip reset itself (its watchdog fired)"));
             bridge.attach();
@@ -235,10 +341,25 @@ int main(int argc, char *argv[])
         say(stderr, QStringLiteral("cannot open a pseudo-terminal: %1").arg(error));
         return 1;
     }
-    SonarRig rig(chip, settings.scene);
+    std::FILE *pinLog = nullptr;
+    if (!settings.pinLog.isEmpty()) {
+        pinLog = std::fopen(QFile::encodeName(settings.pinLog).constData(), "w");
+        if (!pinLog) {
+            say(stderr, QStringLiteral("cannot write %1: %2")
+                            .arg(settings.pinLog, QString::fromLocal8Bit(std::strerror(errno))));
+            return 1;
+        }
+    }
+    SonarRig rig(chip, settings.scene, settings.servo);
+    for (int side = 0; side < 2; ++side) {
+        if (settings.unplugged[side])
+            rig.unplug(side);
+    }
+    rig.brownOutAt(settings.brownOutAt);
+    rig.logTo(pinLog);
     bridge.attach();
     rig.attach();
-    if (!bootUntilLineSet(chip, bridge, &error)) {
+    if (!bootUntilLineSet(chip, bridge, pinLog, &error)) {
         say(stderr, error);
         return 1;
     }
@@ -268,5 +389,9 @@ int main(int argc, char *argv[])
     listener.stop();
     if (!settings.link.isEmpty())
         devicelink::remove(settings.link, device);
+    if (pinLog && std::fclose(pinLog) != 0) {
+        say(stderr, QStringLiteral("cannot write %1").arg(settings.pinLog));
+        return 1;
+    }
     return status;
 }

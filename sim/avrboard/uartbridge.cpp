@@ -150,6 +150,46 @@ void UartBridge::checkBaud()
                         .arg(BaudTolerance * 100, 0, 'f', 0);
 }
 
+void UartBridge::keepByteTime()
+{
+    if (!uart) {
+        for (avr_io_t *io = chip.avr()->io_port; io; io = io->next) {
+            auto *candidate = reinterpret_cast<avr_uart_t *>(io);
+            if (std::strcmp(io->kind, "uart") == 0 && candidate->name == '0')
+                uart = candidate;
+        }
+    }
+    if (uart && uart->cycles_per_byte != keptCycles) {
+        keptCycles = uart->cycles_per_byte * 10 / 11;
+        uart->cycles_per_byte = keptCycles;
+    }
+}
+
+void UartBridge::startProbe()
+{
+    probeIn = {0x55, 0x00, 0x00, 0xFF};
+    probeOut.clear();
+    probing = true;
+}
+
+double UartBridge::checkByteTime()
+{
+    probing = false;
+    // From the second byte on the firmware waits for the UART each time.
+    const double us =
+        double(probeOut.back() - probeOut[1]) / (ProbeReplySize - 2) / AvrChip::cycles(1);
+    const double lineUs = 1e6 * 10 / Baud;
+    const double offBy = us / lineUs - 1;
+    if (std::abs(offBy) > BaudTolerance && baudFault.isEmpty())
+        baudFault = QStringLiteral("the simulated UART0 sends a byte every %1 us, %2 % off the "
+                                   "line's %3 us: the firmware set UBRR0 before U2X0, and the "
+                                   "simulator takes the speed from UBRR0L's write")
+                        .arg(us, 0, 'f', 1)
+                        .arg(offBy * 100, 0, 'f', 1)
+                        .arg(lineUs, 0, 'f', 1);
+    return us;
+}
+
 bool UartBridge::openedSinceLastLook()
 {
     if (openings < 0)
@@ -170,6 +210,13 @@ void UartBridge::feed()
         opened = true;
         return;
     }
+    if (probing) {
+        if (!probeIn.empty()) {
+            avr_raise_irq(input, probeIn.front());
+            probeIn.erase(probeIn.begin());
+        }
+        return;
+    }
     char byte = 0;
     if (accepting && ::read(master, &byte, 1) == 1)
         avr_raise_irq(input, std::uint8_t(byte));
@@ -186,6 +233,11 @@ std::uint64_t UartBridge::poll(avr_t *, std::uint64_t when, void *param)
 void UartBridge::output(avr_irq_t *, std::uint32_t value, void *param)
 {
     auto *self = static_cast<UartBridge *>(param);
+    if (self->probing) {
+        if (self->probeOut.size() < ProbeReplySize)
+            self->probeOut.push_back(self->chip.cycle());
+        return;
+    }
     const char byte = char(value);
     // A host that does not read loses bytes, as on a real line.
     [[maybe_unused]] const ssize_t written = ::write(self->master, &byte, 1);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 struct avr_irq_t;
 class AvrChip;
@@ -19,6 +20,7 @@ class UartBridge
 public:
     static constexpr int Baud = 57600;
     static constexpr double BaudTolerance = 0.02;
+    static constexpr std::size_t ProbeReplySize = 7;
 
     explicit UartBridge(AvrChip &chip) : chip(chip) {}
     ~UartBridge();
@@ -41,6 +43,16 @@ public:
     bool lineSet() const;
     // Compares the firmware's UART speed with the line's, once it is set.
     void checkBaud();
+    // Sends the firmware a request with a wrong checksum, unseen by the host,
+    // and times the bytes of its answer: the byte time the simulated UART
+    // really sends at, which simavr fixes when UBRR0L is written.
+    void startProbe();
+    bool probed() const { return probeOut.size() == ProbeReplySize; }
+    // The measured byte time in microseconds; a failure() when it is off.
+    double checkByteTime();
+    // simavr times a byte as 11 bits whatever the frame; this puts its byte
+    // time right, 10 bits for 8N1, each time the firmware sets the speed.
+    void keepByteTime();
     // The reason the line cannot work, once the firmware has set its speed wrong.
     QString failure() const { return baudFault; }
 
@@ -62,6 +74,11 @@ private:
     bool hooked = false;
     avr_irq_t *input = nullptr;
     QString baudFault;
+    std::vector<std::uint8_t> probeIn;
+    std::vector<std::uint64_t> probeOut; // the cycle of each byte of the answer
+    bool probing = false;
+    struct avr_uart_t *uart = nullptr;
+    std::uint64_t keptCycles = 0; // the byte time last put right
 };
 
 #endif // UARTBRIDGE_H

@@ -71,6 +71,16 @@ int versionMinor(const QByteArray &reply)
     return replyByte(reply, 5);
 }
 
+int restartFlags(const QByteArray &reply)
+{
+    return replyByte(reply, 2);
+}
+
+int greetingsBefore(const QByteArray &reply)
+{
+    return replyByte(reply, 4);
+}
+
 int leftRange(const QByteArray &reply)
 {
     return replyByte(reply, 2) * 256 + replyByte(reply, 3);

@@ -48,6 +48,15 @@ unsigned char status(const QByteArray &reply);
 // Firmware version carried by an ST_INIT_OK reply.
 int versionMajor(const QByteArray &reply);
 int versionMinor(const QByteArray &reply);
+// Why the board last started, as the chip's reset flags, and how many
+// greetings it answered since then, as this firmware fills an ST_INIT_OK
+// reply; a board that fills neither sends 0 for both.
+constexpr int RestartPowerOn = 0x01;
+constexpr int RestartExternal = 0x02;
+constexpr int RestartBrownOut = 0x04;
+constexpr int RestartWatchdog = 0x08;
+int restartFlags(const QByteArray &reply);
+int greetingsBefore(const QByteArray &reply);
 
 // Raw ranges of a measurement reply, high byte first.
 int leftRange(const QByteArray &reply);

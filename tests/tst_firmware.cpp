@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: MIT
+// The board firmware on the bench that avrboard models: servos with their own
+// pulse range, deadband and speed, sensors that hear each other's sound or
+// are missing, a supply that sags, and a line that carries junk. Each case
+// reads the bytes on the wire and avrboard's log of the pins.
+#include "boardprocess.h"
+#include "protocol.h"
+#include "rawline.h"
+#include "scene.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A wall straight ahead at 1.2 m.
+const char NearWall[] = "wall -3000 1200 3000 1200\n";
+
+const QByteArray servoOk = protocol::reply(ST_SERVO_OK);
+
+QByteArray greeting(unsigned char cause, unsigned char before)
+{
+    return protocol::reply(ST_INIT_OK, cause, 1, before, 0);
+}
+
+// avrboard with its pin log, and a raw line to it.
+class Bench
+{
+public:
+    explicit Bench(const QString &logFile) : logFile(logFile) {}
+
+    bool start(const QStringList &arguments)
+    {
+        device = board.start(arguments + QStringList{"--pin-log", logFile});
+        if (device.isEmpty()) {
+            qWarning("%s", qPrintable(board.output()));
+            return false;
+        }
+        return line.open(device);
+    }
+
+    QByteArray exchange(const QByteArray &request, int replies = 1, int timeoutMs = 3000)
+    {
+        line.write(request);
+        return line.read(replies * protocol::ReplySize, timeoutMs);
+    }
+
+    // The log's lines that match `pattern`, each as its captured numbers;
+    // the board is stopped first, so that the log is complete.
+    QList<QList<double>> logged(const QString &pattern)
+    {
+        board.stop();
+        QFile file(logFile);
+        QList<QList<double>> found;
+        const auto number = [](const QString &text) {
+            return text.startsWith("0x") ? double(text.toInt(nullptr, 16)) : text.toDouble();
+        };
+        if (!file.open(QIODevice::ReadOnly))
+            return found;
+        const QRegularExpression expression(pattern);
+        while (!file.atEnd()) {
+            const QRegularExpressionMatch match =
+                expression.match(QString::fromUtf8(file.readLine()));
+            if (!match.hasMatch())
+                continue;
+            QList<double> numbers;
+            for (int i = 1; i <= expression.captureCount(); ++i)
+                numbers.append(number(match.captured(i)));
+            found.append(numbers);
+        }
+        return found;
+    }
+
+    BoardProcess board{QStringLiteral(AVRBOARD)};
+    RawLine line;
+    QString device;
+
+private:
+    QString logFile;
+};
+
+} // namespace
+
+class tst_Firmware : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pulseWidths_data();
+    void pulseWidths();
+    void deadband_data();
+    void deadband();
+    void framesNeverShort();
+    void noCrossTalk();
+    void unpluggedSensor_data();
+    void unpluggedSensor();
+    void burstDuringMove_data();
+    void burstDuringMove();
+    void restartCause();
+    void bootState();
+
+private:
+    QString log() const { return dir.filePath(QStringLiteral("pins.log")); }
+
+    QTemporaryDir dir;
+};
+
+void tst_Firmware::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("near.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(NearWall) == qint64(qstrlen(NearWall)));
+}
+
+void tst_Firmware::pulseWidths_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<double>("us");
+    const QString fitted = FIRMWARE_DEFAULT;
+    const QString narrow = FIRMWARE_NARROW;
+    QTest::newRow("0 degrees") << fitted << 0 << 544.0;
+    // 10.31 us a degree, to the half microsecond: rounded up at 1, down at 5.
+    QTest::newRow("1 degree") << fitted << 1 << 554.5;
+    QTest::newRow("5 degrees") << fitted << 5 << 595.5;
+    QTest::newRow("90 degrees") << fitted << 90 << 1472.0;
+    QTest::newRow("180 degrees") << fitted << 180 << 2400.0;
+    // Built for a 1 to 2 ms servo, turned the other way, 20 us trimmed.
+    QTest::newRow("other servo, 0 degrees") << narrow << 0 << 2020.0;
+    QTest::newRow("other servo, 5 degrees") << narrow << 5 << 1992.0;
+    QTest::newRow("other servo, 180 degrees") << narrow << 180 << 1020.0;
+}
+
+// OC1A's high time for an angle, as the servo measures it.
+void tst_Firmware::pulseWidths()
+{
+    QFETCH(QString, firmware);
+    QFETCH(int, angle);
+    QFETCH(double, us);
+    Bench bench(log());
+    QVERIFY(bench.start({"--fast", firmware}));
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, quint8(angle))), servoOk);
+    const QList<QList<double>> pulses = bench.logged(QStringLiteral("pulse ([0-9.]+) us"));
+    QVERIFY(!pulses.isEmpty());
+    QCOMPARE(pulses.last().first(), us);
+}
+
+void tst_Firmware::deadband_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("1 degree, 544 to 2400 us") << QStringList{FIRMWARE_DEFAULT} << 1 << true;
+    // 5.6 us a degree, under the servo's deadband of 10 us.
+    const QStringList narrow{FIRMWARE_NARROW, "--servo-us", "1000:2000"};
+    QTest::newRow("1 degree, 1 to 2 ms") << narrow << 1 << false;
+    QTest::newRow("2 degrees, 1 to 2 ms") << narrow << 2 << true;
+}
+
+// A servo ignores a change of pulse smaller than its deadband: steps of one
+// degree must be wider than that.
+void tst_Firmware::deadband()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, step);
+    QFETCH(bool, moves);
+    Bench bench(log());
+    QVERIFY(bench.start(QStringList{"--fast"} + arguments));
+    const QByteArray measure = protocol::request(CMD_MEASURE, 0);
+    // Measured twice, so that the servo has surely arrived from wherever it was.
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 60)), servoOk);
+    QCOMPARE(bench.exchange(measure).size(), protocol::ReplySize);
+    QCOMPARE(bench.exchange(measure).size(), protocol::ReplySize);
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, quint8(60 + step))), servoOk);
+    QCOMPARE(bench.exchange(measure).size(), protocol::ReplySize);
+    const QList<QList<double>> pings = bench.logged(QStringLiteral("ping left at ([0-9.]+) deg"));
+    QCOMPARE(pings.size(), 3);
+    // The second build turns the other way.
+    const double turned = qAbs(pings.at(2).first() - pings.at(1).first());
+    QVERIFY2(moves ? qAbs(turned - step) < 0.3 : qAbs(turned) < 0.01,
+             qPrintable(QStringLiteral("turned %1 degrees").arg(turned)));
+}
+
+// A servo frame is never shorter than 20 ms, so that no servo buzzes, and
+// at most 40 ms, while the next move is awaited.
+void tst_Firmware::framesNeverShort()
+{
+    Bench bench(log());
+    QVERIFY(bench.start({"--fast"}));
+    QProcess sonarscan;
+    sonarscan.start(QStringLiteral(SONARSCAN),
+                    {"--port", bench.device, "--width", "40", "--quiet"});
+    QVERIFY(sonarscan.waitForFinished(60000));
+    QCOMPARE(sonarscan.exitCode(), 0);
+    const QList<QList<double>> frames = bench.logged(QStringLiteral("frame ([0-9.]+) ms"));
+    QVERIFY(frames.size() > 100);
+    double shortest = 1e9;
+    double longest = 0;
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        shortest = qMin(shortest, frames.at(i).first());
+        longest = qMax(longest, frames.at(i).first());
+    }
+    QVERIFY2(shortest >= 20 && longest <= 40.1,
+             qPrintable(QStringLiteral("frames from %1 to %2 ms").arg(shortest).arg(longest)));
+}
+
+// At 1.2 m the left sensor's sound comes back a second time at 2.4 m: the
+// right sensor must not be listening by then, nor hear the first echo.
+void tst_Firmware::noCrossTalk()
+{
+    Bench bench(log());
+    QVERIFY(bench.start({"--fast", "--scene", dir.filePath("near.txt")}));
+    Scene scene;
+    QString error;
+    QVERIFY(scene.parse(QLatin1String(NearWall), "near", &error));
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 90)), servoOk);
+    const auto [left, right] = scene.ranges(90);
+    for (int shot = 0; shot < 3; ++shot) {
+        const QByteArray reply = bench.exchange(protocol::request(CMD_MEASURE, 0));
+        QVERIFY2(qAbs(protocol::leftRange(reply) - left) <= 1, reply.toHex(' ').constData());
+        QVERIFY2(qAbs(protocol::rightRange(reply) - right) <= 1, reply.toHex(' ').constData());
+    }
+    QCOMPARE(bench.logged(QStringLiteral("(the other's echo)")).size(), 0);
+}
+
+void tst_Firmware::unpluggedSensor_data()
+{
+    QTest::addColumn<QString>("side");
+    QTest::newRow("left") << "left";
+    QTest::newRow("right") << "right";
+}
+
+// A missing sensor's echo input, pulled up, reads as stuck high: no echo,
+// after the whole 60 ms the firmware waits for an echo to end. At real time
+// the wall clock never runs ahead of the simulated one.
+void tst_Firmware::unpluggedSensor()
+{
+    QFETCH(QString, side);
+    Bench bench(log());
+    QVERIFY(bench.start({"--unplug", side}));
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 90)), servoOk);
+    const auto [left, right] = Scene::defaultRoom().ranges(90);
+    for (int shot = 0; shot < 3; ++shot) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray reply = bench.exchange(protocol::request(CMD_MEASURE, 0));
+        const qint64 ms = clock.elapsed();
+        const bool leftOut = side == "left";
+        QCOMPARE(reply, protocol::measureReply(leftOut ? RAW_OUT_OF_RANGE : left,
+                                               leftOut ? right : RAW_OUT_OF_RANGE));
+        QVERIFY2(ms >= 60, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    }
+}
+
+void tst_Firmware::burstDuringMove_data()
+{
+    QTest::addColumn<QByteArray>("burst");
+    QTest::addColumn<QByteArray>("replies");
+    QByteArray junk;
+    for (char byte = 0; byte < 40; ++byte)
+        junk.append(byte);
+    const QByteArray init = protocol::request(CMD_INIT, 0);
+    QTest::newRow("40 junk bytes, then INIT") << junk + init << servoOk + greeting(1, 0);
+    // Seven requests wait behind a move; the rest are lost.
+    QByteArray greetings;
+    for (int i = 0; i < 7; ++i)
+        greetings += greeting(1, quint8(i));
+    QTest::newRow("ten INITs") << init.repeated(10) << servoOk + greetings;
+}
+
+// What the host sends while the servo crosses 180 degrees waits for it, as
+// far as it can, whole requests only.
+void tst_Firmware::burstDuringMove()
+{
+    QFETCH(QByteArray, burst);
+    QFETCH(QByteArray, replies);
+    Bench bench(log());
+    QVERIFY(bench.start({}));
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 0)), servoOk);
+    bench.line.write(protocol::request(CMD_SERVO, 180) + burst);
+    QCOMPARE(bench.line.read(int(replies.size()), 3000).toHex(' '), replies.toHex(' '));
+    QCOMPARE(bench.line.read(1, 300).toHex(' '), QByteArray());
+}
+
+// The INIT reply says why the board last started, and how many greetings
+// came before since: a brown-out at the second move shows, once.
+void tst_Firmware::restartCause()
+{
+    Bench bench(log());
+    QVERIFY(bench.start({"--fast", "--brown-out-at", "2"}));
+    const QByteArray init = protocol::request(CMD_INIT, 0);
+    QCOMPARE(bench.exchange(init), greeting(1, 0));
+    QCOMPARE(bench.exchange(init), greeting(1, 1));
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 30)), servoOk);
+    bench.exchange(protocol::request(CMD_SERVO, 60), 1, 1000);
+    QCOMPARE(bench.exchange(init), greeting(4, 0));
+    QCOMPARE(bench.exchange(init), greeting(4, 1));
+}
+
+// After boot the watchdog runs (500 ms), and the line's bytes take the
+// 173.6 us of 57600 baud, as avrboard times them.
+void tst_Firmware::bootState()
+{
+    Bench bench(log());
+    QVERIFY(bench.start({"--fast"}));
+    const QList<QList<double>> boot =
+        bench.logged(QStringLiteral("byte ([0-9.]+) us, watchdog WDTCSR (0x[0-9a-f]{2})"));
+    QCOMPARE(boot.size(), 1);
+    const double byteUs = boot.first().at(0);
+    QVERIFY2(qAbs(byteUs / 173.6 - 1) < 0.02, qPrintable(QString::number(byteUs)));
+    // WDE with WDP2 and WDP0: a reset after 500 ms without a word.
+    QCOMPARE(int(boot.first().at(1)) & 0x2F, 0x0D);
+}
+
+QTEST_GUILESS_MAIN(tst_Firmware)
+#include "tst_firmware.moc"
