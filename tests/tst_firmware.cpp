@@ -8,7 +8,6 @@
 #include "rawline.h"
 #include "scene.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -55,7 +54,10 @@ public:
         board.stop();
         QFile file(logFile);
         QList<QList<double>> found;
+        // A hexadecimal byte, a number, or the line's way: 0 in, 1 out.
         const auto number = [](const QString &text) {
+            if (text == "in" || text == "out")
+                return text == "out" ? 1.0 : 0.0;
             return text.startsWith("0x") ? double(text.toInt(nullptr, 16)) : text.toDouble();
         };
         if (!file.open(QIODevice::ReadOnly))
@@ -236,23 +238,38 @@ void tst_Firmware::unpluggedSensor_data()
 }
 
 // A missing sensor's echo input, pulled up, reads as stuck high: no echo,
-// after the whole 60 ms the firmware waits for an echo to end. At real time
-// the wall clock never runs ahead of the simulated one.
+// after the whole 60 ms the firmware waits for an echo to end, timed from the
+// request's last byte to the reply's last on the simulated line.
 void tst_Firmware::unpluggedSensor()
 {
     QFETCH(QString, side);
     Bench bench(log());
-    QVERIFY(bench.start({"--unplug", side}));
+    QVERIFY(bench.start({"--fast", "--unplug", side}));
     QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 90)), servoOk);
     const auto [left, right] = Scene::defaultRoom().ranges(90);
-    for (int shot = 0; shot < 3; ++shot) {
-        QElapsedTimer clock;
-        clock.start();
-        const QByteArray reply = bench.exchange(protocol::request(CMD_MEASURE, 0));
-        const qint64 ms = clock.elapsed();
-        const bool leftOut = side == "left";
-        QCOMPARE(reply, protocol::measureReply(leftOut ? RAW_OUT_OF_RANGE : left,
-                                               leftOut ? right : RAW_OUT_OF_RANGE));
+    const bool leftOut = side == "left";
+    const int shots = 3;
+    for (int shot = 0; shot < shots; ++shot) {
+        QCOMPARE(bench.exchange(protocol::request(CMD_MEASURE, 0)),
+                 protocol::measureReply(leftOut ? RAW_OUT_OF_RANGE : left,
+                                        leftOut ? right : RAW_OUT_OF_RANGE));
+    }
+    const QList<QList<double>> bytes = bench.logged(QStringLiteral("^([0-9.]+) (in|out) "));
+    QList<double> requestEnds;
+    QList<double> replyEnds;
+    // The servo's exchange first, then each measurement's.
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes.at(i).at(1) == 0 && bytes.at(i + 1).at(1) == 1)
+            requestEnds << bytes.at(i).at(0);
+    }
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i).at(1) == 1 && (i + 1 == bytes.size() || bytes.at(i + 1).at(1) == 0))
+            replyEnds << bytes.at(i).at(0);
+    }
+    QCOMPARE(requestEnds.size(), shots + 1);
+    QCOMPARE(replyEnds.size(), shots + 1);
+    for (int shot = 1; shot <= shots; ++shot) {
+        const double ms = replyEnds.at(shot) - requestEnds.at(shot);
         QVERIFY2(ms >= 60, qPrintable(QStringLiteral("%1 ms").arg(ms)));
     }
 }

@@ -173,5 +173,9 @@ void AvrChip::sleepFor(avr_t *avr, std::uint64_t howLong)
     const std::uint64_t simulated = avr->cycle + howLong - self->cycleOrigin;
     const auto due =
         self->wallOrigin + std::chrono::nanoseconds(simulated * 1000 / (Frequency / 1000000));
-    std::this_thread::sleep_until(due);
+    // Firmware naps of some microseconds each are run through, up to a
+    // millisecond ahead: a thread woken that often falls behind on a busy
+    // machine.
+    if (due - std::chrono::steady_clock::now() >= SleepLeast)
+        std::this_thread::sleep_until(due);
 }

@@ -23,6 +23,7 @@ public:
     AvrChip &operator=(const AvrChip &) = delete;
 
     static constexpr std::uint32_t FlashSize = 32 * 1024;
+    static constexpr std::chrono::milliseconds SleepLeast{1};
 
     // A firmware .elf, or the Intel HEX that is flashed.
     bool load(const QString &fileName, QString *error);

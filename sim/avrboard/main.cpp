@@ -357,6 +357,7 @@ int main(int argc, char *argv[])
     }
     rig.brownOutAt(settings.brownOutAt);
     rig.logTo(pinLog);
+    bridge.logTo(pinLog);
     bridge.attach();
     rig.attach();
     if (!bootUntilLineSet(chip, bridge, pinLog, &error)) {

@@ -218,8 +218,10 @@ void UartBridge::feed()
         return;
     }
     char byte = 0;
-    if (accepting && ::read(master, &byte, 1) == 1)
+    if (accepting && ::read(master, &byte, 1) == 1) {
+        log("in", std::uint8_t(byte));
         avr_raise_irq(input, std::uint8_t(byte));
+    }
 }
 
 std::uint64_t UartBridge::poll(avr_t *, std::uint64_t when, void *param)
@@ -239,8 +241,18 @@ void UartBridge::output(avr_irq_t *, std::uint32_t value, void *param)
         return;
     }
     const char byte = char(value);
+    self->log("out", std::uint8_t(value));
     // A host that does not read loses bytes, as on a real line.
     [[maybe_unused]] const ssize_t written = ::write(self->master, &byte, 1);
+}
+
+void UartBridge::log(const char *way, std::uint8_t byte) const
+{
+    if (lineLog) {
+        std::fprintf(lineLog, "%.3f %s 0x%02x\n", double(chip.cycle()) / AvrChip::cycles(1000), way,
+                     byte);
+        std::fflush(lineLog);
+    }
 }
 
 void UartBridge::xon(avr_irq_t *, std::uint32_t, void *param)

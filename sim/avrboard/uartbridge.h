@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 struct avr_irq_t;
@@ -53,6 +54,9 @@ public:
     // simavr times a byte as 11 bits whatever the frame; this puts its byte
     // time right, 10 bits for 8N1, each time the firmware sets the speed.
     void keepByteTime();
+    // Writes every byte on the line, "in" from the host and "out" from the
+    // board, with its simulated time in ms, to `log`.
+    void logTo(std::FILE *log) { lineLog = log; }
     // The reason the line cannot work, once the firmware has set its speed wrong.
     QString failure() const { return baudFault; }
 
@@ -77,6 +81,8 @@ private:
     std::vector<std::uint8_t> probeIn;
     std::vector<std::uint64_t> probeOut; // the cycle of each byte of the answer
     bool probing = false;
+    std::FILE *lineLog = nullptr;
+    void log(const char *way, std::uint8_t byte) const;
     struct avr_uart_t *uart = nullptr;
     std::uint64_t keptCycles = 0; // the byte time last put right
 };
