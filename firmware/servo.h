@@ -36,7 +36,7 @@
 #define SERVO_MAX_ANGLE 180
 // A move is acknowledged this long after its request at the latest, so that
 // the acknowledgement arrives inside the program's reply window of 600 ms.
-#define SERVO_ACK_LIMIT_MS 400
+#define SERVO_ACK_LIMIT_MS 350
 
 void servo_init(uint8_t angle);
 // Gives the pulse for `angle` (clamped to 180) in the next servo frame and

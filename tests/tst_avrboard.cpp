@@ -120,7 +120,7 @@ void tst_Avrboard::endToEnd_data()
     QTest::addColumn<QStringList>("board"); // the firmware and the servo it drives
     QTest::newRow("demo room") << QString() << QStringList();
     QTest::newRow("sparse scene") << "sparse" << QStringList();
-    QTest::newRow("slow servo") << QString() << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.25"};
+    QTest::newRow("slow servo") << QString() << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.3"};
 }
 
 // Every raw pair the firmware measures is sonarboard's for the same room,
@@ -272,8 +272,9 @@ void tst_Avrboard::slowestRepliesInsideWindow_data()
 {
     QTest::addColumn<QStringList>("board");
     QTest::newRow("SG90") << QStringList();
-    // 720 ms from 0 to 180 degrees, longer than the window.
-    QTest::newRow("slow servo") << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.25"};
+    // 600 ms from 0 to 180 degrees, and the frame and settling on top: longer
+    // than the window.
+    QTest::newRow("slow servo") << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.3"};
 }
 
 void tst_Avrboard::slowestRepliesInsideWindow()
