@@ -69,8 +69,6 @@ private slots:
     void frames_data();
     void frames();
     void linkSpeaksToFirmware();
-    void slowestRepliesInsideWindow_data();
-    void slowestRepliesInsideWindow();
     void refusesBadStart_data();
     void refusesBadStart();
     void stopsCleanlyOnSignal_data();
@@ -264,31 +262,6 @@ void tst_Avrboard::linkSpeaksToFirmware()
         QCOMPARE(protocol::leftRange(reply), left);
         QCOMPARE(protocol::rightRange(reply), right);
     }
-}
-
-// At real time the longest servo move, end to end, and a measurement that
-// hears nothing on either side still answer inside the link's reply window.
-void tst_Avrboard::slowestRepliesInsideWindow_data()
-{
-    QTest::addColumn<QStringList>("board");
-    QTest::newRow("SG90") << QStringList();
-    // 600 ms from 0 to 180 degrees, and the frame and settling on top: longer
-    // than the window.
-    QTest::newRow("slow servo") << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.3"};
-}
-
-void tst_Avrboard::slowestRepliesInsideWindow()
-{
-    QFETCH(QStringList, board);
-    BoardProcess avr(QStringLiteral(AVRBOARD));
-    const QString device = avr.start(QStringList{"--scene", scene("far")} + board);
-    QVERIFY2(!device.isEmpty(), qPrintable(avr.output()));
-    BoardLink link;
-    QVERIFY(link.open(device).opened);
-    QVERIFY(link.moveServo(0));
-    QVERIFY2(link.moveServo(180), qPrintable(link.failureReason()));
-    QCOMPARE(link.measure(), protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE));
-    QCOMPARE(link.measure(), protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE));
 }
 
 void tst_Avrboard::refusesBadStart_data()

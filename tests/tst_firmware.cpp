@@ -3,6 +3,7 @@
 // pulse range, deadband and speed, sensors that hear each other's sound or
 // are missing, a supply that sags, and a line that carries junk. Each case
 // reads the bytes on the wire and avrboard's log of the pins.
+#include "boardlink.h"
 #include "boardprocess.h"
 #include "protocol.h"
 #include "rawline.h"
@@ -15,8 +16,9 @@
 
 namespace {
 
-// A wall straight ahead at 1.2 m.
+// A wall straight ahead at 1.2 m, and everything beyond the sensors' reach.
 const char NearWall[] = "wall -3000 1200 3000 1200\n";
+const char FarWall[] = "wall -3000 5000 3000 5000\n";
 
 const QByteArray servoOk = protocol::reply(ST_SERVO_OK);
 
@@ -84,6 +86,25 @@ private:
     QString logFile;
 };
 
+// From each request's last byte to its reply's last, in simulated ms, of a
+// pin log's line bytes (time, 0 in or 1 out).
+QList<double> exchangeTimes(const QList<QList<double>> &bytes)
+{
+    QList<double> waits;
+    double requestEnd = -1;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const bool out = bytes.at(i).at(1) == 1;
+        const bool last = i + 1 == bytes.size() || (bytes.at(i + 1).at(1) == 1) != out;
+        if (!last)
+            continue;
+        if (!out)
+            requestEnd = bytes.at(i).at(0);
+        else if (requestEnd >= 0)
+            waits << bytes.at(i).at(0) - requestEnd;
+    }
+    return waits;
+}
+
 } // namespace
 
 class tst_Firmware : public QObject
@@ -102,6 +123,8 @@ private slots:
     void unpluggedSensor();
     void burstDuringMove_data();
     void burstDuringMove();
+    void slowestRepliesInsideWindow_data();
+    void slowestRepliesInsideWindow();
     void restartCause();
     void bootState();
 
@@ -114,9 +137,12 @@ private:
 void tst_Firmware::initTestCase()
 {
     QVERIFY(dir.isValid());
-    QFile file(dir.filePath("near.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(NearWall) == qint64(qstrlen(NearWall)));
+    for (const auto &[name, text] :
+         {std::pair("near.txt", NearWall), std::pair("far.txt", FarWall)}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(text) == qint64(qstrlen(text)));
+    }
 }
 
 void tst_Firmware::pulseWidths_data()
@@ -254,24 +280,11 @@ void tst_Firmware::unpluggedSensor()
                  protocol::measureReply(leftOut ? RAW_OUT_OF_RANGE : left,
                                         leftOut ? right : RAW_OUT_OF_RANGE));
     }
-    const QList<QList<double>> bytes = bench.logged(QStringLiteral("^([0-9.]+) (in|out) "));
-    QList<double> requestEnds;
-    QList<double> replyEnds;
+    const QList<double> waits = exchangeTimes(bench.logged(QStringLiteral("^([0-9.]+) (in|out) ")));
+    QCOMPARE(waits.size(), shots + 1);
     // The servo's exchange first, then each measurement's.
-    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
-        if (bytes.at(i).at(1) == 0 && bytes.at(i + 1).at(1) == 1)
-            requestEnds << bytes.at(i).at(0);
-    }
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes.at(i).at(1) == 1 && (i + 1 == bytes.size() || bytes.at(i + 1).at(1) == 0))
-            replyEnds << bytes.at(i).at(0);
-    }
-    QCOMPARE(requestEnds.size(), shots + 1);
-    QCOMPARE(replyEnds.size(), shots + 1);
-    for (int shot = 1; shot <= shots; ++shot) {
-        const double ms = replyEnds.at(shot) - requestEnds.at(shot);
-        QVERIFY2(ms >= 60, qPrintable(QStringLiteral("%1 ms").arg(ms)));
-    }
+    for (int shot = 1; shot <= shots; ++shot)
+        QVERIFY2(waits.at(shot) >= 60, qPrintable(QStringLiteral("%1 ms").arg(waits.at(shot))));
 }
 
 void tst_Firmware::burstDuringMove_data()
@@ -302,6 +315,39 @@ void tst_Firmware::burstDuringMove()
     bench.line.write(protocol::request(CMD_SERVO, 180) + burst);
     QCOMPARE(bench.line.read(int(replies.size()), 3000).toHex(' '), replies.toHex(' '));
     QCOMPARE(bench.line.read(1, 300).toHex(' '), QByteArray());
+}
+
+void tst_Firmware::slowestRepliesInsideWindow_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::newRow("SG90") << QStringList();
+    // 600 ms from 0 to 180 degrees, and the frame and settling on top: longer
+    // than the window.
+    QTest::newRow("slow servo") << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.3"};
+}
+
+// The longest servo moves, end to end, and measurements that hear nothing on
+// either side, as the link makes them, are each answered within 600 ms of
+// the request on the simulated line, whatever the load on this machine.
+void tst_Firmware::slowestRepliesInsideWindow()
+{
+    QFETCH(QStringList, board);
+    Bench bench(log());
+    QVERIFY(bench.start(QStringList{"--fast", "--scene", dir.filePath("far.txt")} + board));
+    bench.line.close();
+    BoardLink link;
+    QVERIFY(link.open(bench.device).opened);
+    const QByteArray nothing = protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE);
+    QVERIFY2(link.moveServo(0), qPrintable(link.failureReason()));
+    QCOMPARE(link.measure(), nothing);
+    QVERIFY2(link.moveServo(180), qPrintable(link.failureReason()));
+    QCOMPARE(link.measure(), nothing);
+    QCOMPARE(link.measure(), nothing);
+    link.close();
+    const QList<double> waits = exchangeTimes(bench.logged(QStringLiteral("^([0-9.]+) (in|out) ")));
+    QCOMPARE(waits.size(), 5);
+    for (const double ms : waits)
+        QVERIFY2(ms < 600, qPrintable(QStringLiteral("%1 ms").arg(ms)));
 }
 
 // The INIT reply says why the board last started, and how many greetings
