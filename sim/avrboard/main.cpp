@@ -211,7 +211,6 @@ bool readSettings(const QCommandLineParser &parser, Settings *settings, QString 
 bool bootUntilLineSet(AvrChip &chip, UartBridge &bridge, std::FILE *log, QString *error)
 {
     while (!bridge.lineSet() && chip.cycle() < AvrChip::cycles(LineSetLimitUs)) {
-        bridge.keepByteTime();
         if (!chip.step()) {
             *error = QStringLiteral("the firmware stopped or crashed");
             return false;
@@ -227,8 +226,7 @@ bool bootUntilLineSet(AvrChip &chip, UartBridge &bridge, std::FILE *log, QString
         bridge.startProbe();
         const std::uint64_t until = chip.cycle() + AvrChip::cycles(ProbeLimitUs);
         while (!bridge.probed() && chip.cycle() < until) {
-            bridge.keepByteTime();
-            if (!chip.step()) {
+                if (!chip.step()) {
                 *error = QStringLiteral("the firmware stopped or crashed");
                 return false;
             }
@@ -272,7 +270,6 @@ void bootAfterOpen(AvrChip &chip, UartBridge &bridge, SonarRig &rig, int bootDel
 int run(AvrChip &chip, UartBridge &bridge, SonarRig &rig, const Settings &settings)
 {
     while (!stopSignal) {
-        bridge.keepByteTime();
         if (!chip.step()) {
             say(stderr, QStringLiteral("the firmware stopped or crashed"));
             return 1;

@@ -228,6 +228,7 @@ std::uint64_t UartBridge::poll(avr_t *, std::uint64_t when, void *param)
 {
     auto *self = static_cast<UartBridge *>(param);
     self->checkBaud();
+    self->keepByteTime();
     self->feed();
     return when + ByteCycles;
 }

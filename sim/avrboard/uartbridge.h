@@ -52,7 +52,8 @@ public:
     // The measured byte time in microseconds; a failure() when it is off.
     double checkByteTime();
     // simavr times a byte as 11 bits whatever the frame; this puts its byte
-    // time right, 10 bits for 8N1, each time the firmware sets the speed.
+    // time right, 10 bits for 8N1, within a byte time of each time the
+    // firmware sets the speed.
     void keepByteTime();
     // Writes every byte on the line, "in" from the host and "out" from the
     // board, with its simulated time in ms, to `log`.
