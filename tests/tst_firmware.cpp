@@ -338,9 +338,9 @@ void tst_Firmware::slowestRepliesInsideWindow()
     BoardLink link;
     QVERIFY(link.open(bench.device).opened);
     const QByteArray nothing = protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE);
-    QVERIFY2(link.moveServo(0), qPrintable(link.failureReason()));
+    QVERIFY(link.moveServo(0));
     QCOMPARE(link.measure(), nothing);
-    QVERIFY2(link.moveServo(180), qPrintable(link.failureReason()));
+    QVERIFY(link.moveServo(180));
     QCOMPARE(link.measure(), nothing);
     QCOMPARE(link.measure(), nothing);
     link.close();
