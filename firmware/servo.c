@@ -92,6 +92,11 @@ static void start_period(uint16_t width)
     clock_moved(at, SERVO_TOP);
     TCCR1A = TIMER1_MODE_A;
     TCCR1B = TIMER1_MODE_B | TIMER1_RUN;
+    // Silicon wraps to the bottom at the next count and flags the overflow;
+    // simulators may start the period afresh without the flag.
+    const uint16_t started = TCNT1;
+    if (started != SERVO_TOP && !(TIFR1 & _BV(TOV1)))
+        clock_moved(SERVO_TOP, started);
     last_start = clock_now() + 1;
     holding = 0;
     sei();
