@@ -220,18 +220,6 @@
         <translation>Ruler: %1 mm, bearing %2°</translation>
     </message>
     <message>
-        <source>Lewy</source>
-        <translation>Left</translation>
-    </message>
-    <message>
-        <source>Prawy</source>
-        <translation>Right</translation>
-    </message>
-    <message>
-        <source>oba</source>
-        <translation>both</translation>
-    </message>
-    <message>
         <source>echo strzalu %1: %2, %3, %4/%5, x %6, y %7 mm</source>
         <translation>echo of shot %1: %2, %3, %4/%5, x %6, y %7 mm</translation>
     </message>
@@ -1069,42 +1057,6 @@ Serial number: %3</translation>
 <context>
     <name>ScanOptions</name>
     <message>
-        <source>Skan z linii polecen: przemiatanie sektora albo pojedyncze strzaly pod jednym
-katem, zapisane jako nagranie CSV okna sonarpanel i, na zyczenie, jako obraz
-PNG taki, jaki zapisalby przycisk &quot;Zapisz&quot; po tych samych strzalach.
-
-Przyklady:
-  sonarscan --demo --csv - | grep -v &apos;^#&apos;
-  sonarscan --port /dev/ttyUSB0 --width 90 --csv room.csv --png room.png
-  sonarscan --port /dev/ttyUSB0 --shots 5 --angle 30 --csv -
-  sonarscan --from room.csv --grid --frames klatki
-
-Kod wyjscia: 0 kazdy strzal dostal pelna odpowiedz; 1 urzadzenia nie mozna
-otworzyc, plytka nie odpowiada na inicjacje albo urzadzenie zniknelo w trakcie;
-2 bledne polecenie albo nagranie --from; 3 niektore strzaly bez odpowiedzi (ich
-liczba na stderr); 4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143
-SIGTERM, 129 SIGHUP); 141 czytajacy zamknal standardowe wyjscie (np. | head),
-bez komunikatu.
-Zebrane wiersze i obraz PNG zostaja zawsze, a serwo tam, gdzie bylo.</source>
-        <translation>Scans from the command line: a sweep of a sector or single shots at one
-angle, written as the sonarpanel window&apos;s CSV recording and, on request, as
-the PNG image the &quot;Save&quot; button would save after the same shots.
-
-Examples:
-  sonarscan --demo --csv - | grep -v &apos;^#&apos;
-  sonarscan --port /dev/ttyUSB0 --width 90 --csv room.csv --png room.png
-  sonarscan --port /dev/ttyUSB0 --shots 5 --angle 30 --csv -
-  sonarscan --from room.csv --grid --frames frames
-
-Exit status: 0 every shot got a full reply; 1 the device cannot be opened,
-the board does not answer the handshake or the device went away meanwhile;
-2 a usage error or a --from recording that cannot be read; 3 some shots got
-no reply (their count on stderr); 4 the CSV or PNG cannot be written;
-130 interrupted by Ctrl-C (143 SIGTERM, 129 SIGHUP); 141 the reader closed
-standard output (say | head), without a message.
-The rows taken and the PNG image are always kept, and the servo left where it was.</translation>
-    </message>
-    <message>
         <source>Laczy sie z plytka na URZADZENIU, np. /dev/ttyUSB0.</source>
         <translation>Connects to the board on DEVICE, such as /dev/ttyUSB0.</translation>
     </message>
@@ -1329,8 +1281,58 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
         <translation>--ply needs a file name</translation>
     </message>
     <message>
-        <source>--from wymaga --png PLIK, --frames KATALOG albo --ply PLIK</source>
-        <translation>--from needs --png FILE, --frames FOLDER or --ply FILE</translation>
+        <source>Skan z linii polecen: przemiatanie sektora albo pojedyncze strzaly pod jednym
+katem, zapisane jako nagranie CSV okna sonarpanel i, na zyczenie, jako obraz
+PNG taki, jaki zapisalby przycisk &quot;Zapisz&quot; po tych samych strzalach.
+
+Przyklady:
+  sonarscan --demo --csv - | grep -v &apos;^#&apos;
+  sonarscan --port /dev/ttyUSB0 --width 90 --csv room.csv --png room.png
+  sonarscan --port /dev/ttyUSB0 --shots 5 --angle 30 --csv -
+  sonarscan --from room.csv --grid --frames klatki
+
+Kod wyjscia: 0 kazdy strzal dostal pelna odpowiedz; 1 urzadzenia nie mozna
+otworzyc, plytka nie odpowiada na inicjacje albo urzadzenie zniknelo w trakcie;
+2 bledne polecenie albo nagranie --from; 3 niektore strzaly bez odpowiedzi (ich
+liczba na stderr); 4 nie mozna zapisac CSV albo PNG; 5 echo weszlo do strefy
+--zone (takze gdy niektore strzaly byly bez odpowiedzi); 130 przerwano Ctrl-C
+(143 SIGTERM, 129 SIGHUP); 141 czytajacy zamknal standardowe wyjscie
+(np. | head), bez komunikatu.
+Zebrane wiersze i obraz PNG zostaja zawsze, a serwo tam, gdzie bylo.</source>
+        <translation>Scans from the command line: a sweep of a sector or single shots at one
+angle, written as the sonarpanel window&apos;s CSV recording and, on request, as
+the PNG image the &quot;Save&quot; button would save after the same shots.
+
+Examples:
+  sonarscan --demo --csv - | grep -v &apos;^#&apos;
+  sonarscan --port /dev/ttyUSB0 --width 90 --csv room.csv --png room.png
+  sonarscan --port /dev/ttyUSB0 --shots 5 --angle 30 --csv -
+  sonarscan --from room.csv --grid --frames frames
+
+Exit status: 0 every shot got a full reply; 1 the device cannot be opened,
+the board does not answer the handshake or the device went away meanwhile;
+2 a usage error or a --from recording that cannot be read; 3 some shots got
+no reply (their count on stderr); 4 the CSV or PNG cannot be written;
+5 an echo came into the --zone (also when some shots got no reply);
+130 interrupted by Ctrl-C (143 SIGTERM, 129 SIGHUP); 141 the reader closed
+standard output (say | head), without a message.
+The rows taken and the PNG image are always kept, and the servo left where it was.</translation>
+    </message>
+    <message>
+        <source>Strefa ochronna: kierunki od OD do DO w stopniach na skali serwa (90 na wprost, 0 w prawo, 180 w lewo; w dowolnej kolejnosci, przez 0 z kierunkiem ujemnym, np. -20:20) i odleglosci od BLISKO do DALEKO w mm od osi serwa; brzegi naleza do strefy. Kazde wejscie echa do strefy i kazde jej oproznienie to wiersz na stderr; gdy echo weszlo do strefy, kod wyjscia 5. Takze z --from.</source>
+        <translation>A guard zone: the bearings from FROM to TO in degrees on the servo&apos;s scale (90 ahead, 0 right, 180 left; in either order, across 0 with a negative bearing, such as -20:20) at distances from NEAR to FAR mm from the servo axis; the edges belong to the zone. Each echo coming into the zone and each time it is clear again is a line on stderr; when an echo came into the zone, exit status 5. Also with --from.</translation>
+    </message>
+    <message>
+        <source>OD:DO:BLISKO:DALEKO</source>
+        <translation>FROM:TO:NEAR:FAR</translation>
+    </message>
+    <message>
+        <source>--zone przyjmuje OD:DO:BLISKO:DALEKO: kierunki od -360 do 360 stopni, rozne i najwyzej 360 od siebie, oraz 0 &lt;= BLISKO &lt; DALEKO &lt;= %1 mm; nie &quot;%2&quot;</source>
+        <translation>--zone takes FROM:TO:NEAR:FAR: bearings from -360 to 360 degrees, different and at most 360 apart, and 0 &lt;= NEAR &lt; FAR &lt;= %1 mm; not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>--from wymaga --png PLIK, --frames KATALOG, --ply PLIK albo --zone OD:DO:BLISKO:DALEKO</source>
+        <translation>--from needs --png FILE, --frames FOLDER, --ply FILE or --zone FROM:TO:NEAR:FAR</translation>
     </message>
     <message>
         <source>SZERxWYS</source>
@@ -1428,6 +1430,37 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
     <message>
         <source>nic nie zapisano</source>
         <translation>nothing written</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneMessages</name>
+    <message>
+        <source>Lewy</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Prawy</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>oba</source>
+        <translation>both</translation>
+    </message>
+    <message>
+        <source>Strefa ochronna: kierunki %1° do %2°, od %3 do %4 mm od osi</source>
+        <translation>Guard zone: bearings %1° to %2°, from %3 to %4 mm from the axis</translation>
+    </message>
+    <message>
+        <source>Alarm: echo w strefie ochronnej w strzale %1: %2, kierunek %3°, %4 mm od osi</source>
+        <translation>Alarm: echo in the guard zone at shot %1: %2, bearing %3°, %4 mm from the axis</translation>
+    </message>
+    <message>
+        <source>Alarm: echo w strefie ochronnej: %1, kierunek %2°, %3 mm od osi</source>
+        <translation>Alarm: echo in the guard zone: %1, bearing %2°, %3 mm from the axis</translation>
+    </message>
+    <message>
+        <source>Strefa ochronna znow pusta w strzale %1</source>
+        <translation>Guard zone clear again at shot %1</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sonarrenderer.h"
 
+#include "viewscale.h"
 #include "wholefile.h"
 
 #include <QBuffer>
@@ -8,6 +9,7 @@
 #include <QFont>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSet>
 
 #include <algorithm>
@@ -20,6 +22,11 @@ QPen cosmeticPen(const QColor &colour)
 {
     return QPen(colour, 0);
 }
+
+// Orange and vermilion of the palette that the common colour-vision
+// deficiencies tell apart.
+const QColor ZoneColour(230, 159, 0);
+const QColor ZoneAlarmColour(213, 94, 0);
 
 int roundHalfUp(double v)
 {
@@ -65,6 +72,45 @@ void drawSector(QPainter &painter, const SonarScene &scene, const ViewTransform 
     const QPointF o = view.pole();
     const double r = 410 * view.scale();
     painter.drawPie(QRectF(o.x() - r, o.y() - r, 2 * r, 2 * r), start * 16, scene.areaLimit * 16);
+    painter.restore();
+}
+
+// The ring sector between the zone's ranges and bearings, faintly filled so
+// that it shows where it lies, strongly while lit; under the echoes, so that
+// an intruder's marker shows over it.
+void drawGuardZone(QPainter &painter, const SonarScene &scene, const ViewTransform &view)
+{
+    const GuardZone &zone = *scene.guardZone;
+    const QPointF o = view.pole();
+    const double pixelsPerMm = view.scale() / MmPerViewUnit;
+    const auto around = [&o](double radius) {
+        return QRectF(o.x() - radius, o.y() - radius, 2 * radius, 2 * radius);
+    };
+    const QRectF outer = around(zone.farMm * pixelsPerMm);
+    const QRectF inner = around(zone.nearMm * pixelsPerMm);
+    QPainterPath path;
+    if (zone.width() >= 360) {
+        path.addEllipse(outer);
+        path.addEllipse(inner);
+    } else {
+        path.arcMoveTo(outer, zone.firstBearing());
+        path.arcTo(outer, zone.firstBearing(), zone.width());
+        // A zone from the head itself has no inner arc, which the path
+        // would leave out altogether: its corner is the head.
+        if (inner.isEmpty())
+            path.lineTo(o);
+        else
+            path.arcTo(inner, zone.lastBearing(), -zone.width());
+        path.closeSubpath();
+    }
+    const bool lit = scene.guardZoneLit;
+    QColor colour = lit ? ZoneAlarmColour : ZoneColour;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, lit ? 2 : 0));
+    colour.setAlpha(lit ? 140 : 40);
+    painter.setBrush(colour);
+    painter.drawPath(path);
     painter.restore();
 }
 
@@ -156,14 +202,16 @@ QImage markerLayer(const SonarScene &scene, const ViewTransform &view, qreal sca
 
 } // namespace
 
-// What comes later covers what came before: rings, sector, echoes, then the
-// head over them.
+// What comes later covers what came before: rings, sector, guard zone, echoes,
+// then the head over them.
 void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const ViewTransform &view,
                           const QFont &font, qreal keptScale)
 {
     drawRings(painter, scene, view, font);
     if (scene.areaLimitEnabled)
         drawSector(painter, scene, view);
+    if (scene.guardZone)
+        drawGuardZone(painter, scene, view);
     // The device painted at last, which a widget's painter redirects to.
     const qreal scale = painter.paintEngine()->paintDevice()->devicePixelRatio();
     if (scale == keptScale) {

@@ -13,7 +13,8 @@ class QFont;
 class QPainter;
 
 // Paints the sonar picture of a scene over a black background: range rings
-// with their labels, the sector, the echoes, then the head over them. The
+// with their labels, the sector, the guard zone, the echoes, then the head
+// over them. The
 // echo markers are kept in a layer of their own between paints, so that a
 // paint costs the same however many echoes have gathered.
 class SonarRenderer

@@ -3,11 +3,14 @@
 #define SONARSCENE_H
 
 #include "calibration.h"
+#include "guardzone.h"
 #include "shotstore.h"
 
 #include <QList>
 #include <QPoint>
 #include <QSize>
+
+#include <optional>
 
 // What the sonar picture shows: the beam, the echoes gathered so far, the
 // range rings and the sector.
@@ -20,6 +23,9 @@ struct SonarScene
     QList<int> gridDiameters;
     int areaLimit = 180; // sector width in degrees
     bool areaLimitEnabled = false;
+    // The zone watched for echoes, none by default; lit while it flashes.
+    std::optional<GuardZone> guardZone;
+    bool guardZoneLit = false;
     // How the echoes from now on and the beam are placed.
     Calibration calibration;
     int servoAngle = 90;

@@ -4,6 +4,7 @@
 #include "pointcloud.h"
 #include "recordingreader.h"
 #include "wholefile.h"
+#include "zonemessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ RecordingPicture::RecordingPicture(const ScanSettings &settings)
         scene.gridDiameters = SonarScene::grid();
     scene.areaLimit = settings.width;
     scene.areaLimitEnabled = settings.sector;
+    scene.guardZone = settings.zone;
 }
 
 RecordingPicture::Status RecordingPicture::run()
@@ -54,6 +56,7 @@ RecordingPicture::Status RecordingPicture::run()
     }
     if (settings.upto > 0)
         rows.resize(settings.upto);
+    const bool entered = settings.zone && watchZone(rows);
 
     if (!settings.framesDir.isEmpty()) {
         if (!writeFrames(rows))
@@ -66,7 +69,19 @@ RecordingPicture::Status RecordingPicture::run()
         return OutputFailed;
     if (!settings.pngFile.isEmpty() && !write(pngFileName(settings.pngFile)))
         return OutputFailed;
-    return Drawn;
+    return entered ? ZoneEntered : Drawn;
+}
+
+bool RecordingPicture::watchZone(const QList<RecordingRow> &rows) const
+{
+    ZoneWatch watch(*settings.zone);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString line =
+            ZoneMessages::change(watch.take(rows[i], scene.calibration), watch, int(i + 1));
+        if (!line.isEmpty())
+            say(line);
+    }
+    return watch.entries() > 0;
 }
 
 void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)

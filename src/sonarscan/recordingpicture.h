@@ -21,14 +21,17 @@ class RecordingPicture
 
 public:
     // The exit statuses, as a scan's.
-    enum Status { Drawn = 0, BadRecording = 2, OutputFailed = 4 };
+    enum Status { Drawn = 0, BadRecording = 2, OutputFailed = 4, ZoneEntered = 5 };
 
     explicit RecordingPicture(const ScanSettings &settings);
 
-    // Reads the recording and writes the image and the frames asked for.
+    // Reads the recording, tells the zone's entries and exits and writes the
+    // image and the frames asked for.
     Status run();
 
 private:
+    // The entries and exits shot by shot; true when the zone was entered.
+    bool watchZone(const QList<RecordingRow> &rows) const;
     // Shot by shot as the window's open gives them to its view.
     void addShot(const RecordingRow &row, bool keepLayer);
     bool removeEarlierFrames(const QDir &dir);

@@ -7,6 +7,7 @@
 #include "scene.h"
 #include "signalwatcher.h"
 #include "wholefile.h"
+#include "zonemessages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,6 +41,8 @@ ScanController::ScanController(const ScanSettings &scanSettings, QObject *parent
                               .arg(shotsDone)
                               .arg(settings.totalShots()));
     });
+    if (settings.zone)
+        zone.emplace(*settings.zone);
     if (!settings.pngFile.isEmpty()) {
         picture = std::make_unique<ScanPicture>(settings);
         connect(&controller, &ShotController::servoAcknowledged, this,
@@ -202,6 +205,8 @@ void ScanController::record(const Shot &shot)
         sinceFirstShot.start();
     if (shot.plottable() && picture)
         picture->addMeasurement(shot.left, shot.right);
+    if (zone)
+        watchZone(shot.row);
     RecordingRow row = shot.row;
     row.timeMs = shotsDone == 1 ? 0 : sinceFirstShot.elapsed();
     // Rows on the terminal that shows the progress line start on a line of their own.
@@ -216,13 +221,24 @@ void ScanController::record(const Shot &shot)
     progress.update(shotsDone);
 }
 
-// A board that stopped answering has had its reason told already.
+void ScanController::watchZone(const RecordingRow &row)
+{
+    const QString line =
+        ZoneMessages::change(zone->take(row, settings.calibration), *zone, shotsDone);
+    if (!line.isEmpty())
+        say(line);
+}
+
+// A board that stopped answering has had its reason told already. An entry
+// into the zone is what a watching script waits for: it outranks shots
+// without a reply, whose count is told all the same.
 void ScanController::seriesEnded(ShotController::SeriesEnd why)
 {
     if (why == ShotController::SeriesEnd::BoardSilent)
         end(DeviceFailed);
     else if (why == ShotController::SeriesEnd::Complete)
-        end(failed > 0 ? MissingReplies : Complete, failedShots());
+        end(zone && zone->entries() > 0 ? ZoneEntered : (failed > 0 ? MissingReplies : Complete),
+            failedShots());
 }
 
 QString ScanController::failedShots() const
@@ -239,9 +255,15 @@ QString ScanController::failedShots() const
         .arg(unacknowledged);
 }
 
+// A failed write outranks missing replies, an entered zone and a reader gone
+// from the pipe, but not the status that names the scan's own end.
+bool ScanController::outranked(int exitStatus)
+{
+    return exitStatus == Complete || exitStatus == MissingReplies || exitStatus == ZoneEntered ||
+           exitStatus == ReaderClosed;
+}
+
 // Rows so far are put in place and the picture saved whatever ended the scan.
-// A failed write outranks missing replies and a reader gone from the pipe, but
-// keeps the status that names the scan's own end.
 void ScanController::end(int exitStatus, const QString &message)
 {
     if (ended)
@@ -254,12 +276,12 @@ void ScanController::end(int exitStatus, const QString &message)
         say(message);
     if (!finishOutputs()) {
         say(outputFault(*failedOutput));
-        if (status == Complete || status == MissingReplies || status == ReaderClosed)
+        if (outranked(status))
             status = OutputFailed;
     }
     if (picture && !picture->save(settings.pngFile)) {
         say(picture->errorString());
-        if (status == Complete || status == MissingReplies || status == ReaderClosed)
+        if (outranked(status))
             status = OutputFailed;
     }
     controller.close();

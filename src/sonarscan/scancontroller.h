@@ -4,6 +4,7 @@
 
 #include "boardemulator.h"
 #include "csvoutput.h"
+#include "guardzone.h"
 #include "progressline.h"
 #include "scanoptions.h"
 #include "shotcontroller.h"
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ScanPicture;
@@ -31,6 +33,7 @@ public:
         DeviceFailed = 1, // cannot open, no handshake, lost or silent mid-scan
         MissingReplies = 3,
         OutputFailed = 4,
+        ZoneEntered = 5,              // --zone was entered; outranks MissingReplies
         ReaderClosed = 128 + SIGPIPE, // standard output's reader has gone, as after "| head"
     };
 
@@ -53,6 +56,7 @@ private:
     bool startDemoBoard();
     bool openDevice(const QString &device);
     void record(const Shot &shot);
+    void watchZone(const RecordingRow &row);
     void seriesEnded(ShotController::SeriesEnd why);
     QString failedShots() const;
     bool openOutputs();
@@ -63,6 +67,7 @@ private:
     void end(int exitStatus, const QString &message = QString());
     void say(const QString &message);
     static QString outputFault(const CsvOutput &output);
+    static bool outranked(int exitStatus);
 
     ScanSettings settings;
     // Declared before the controller so that the board outlives the port talking to it.
@@ -73,6 +78,7 @@ private:
     std::vector<CsvOutput *> outputs; // those asked for, CSV first
     const CsvOutput *failedOutput = nullptr;
     std::unique_ptr<ScanPicture> picture;
+    std::optional<ZoneWatch> zone;
     ProgressLine progress;
     QElapsedTimer sinceFirstShot;
     int shotsDone = 0;

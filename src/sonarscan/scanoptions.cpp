@@ -25,9 +25,10 @@ const char Description[] = QT_TRANSLATE_NOOP(
     "Kod wyjscia: 0 kazdy strzal dostal pelna odpowiedz; 1 urzadzenia nie mozna\n"
     "otworzyc, plytka nie odpowiada na inicjacje albo urzadzenie zniknelo w trakcie;\n"
     "2 bledne polecenie albo nagranie --from; 3 niektore strzaly bez odpowiedzi (ich\n"
-    "liczba na stderr); 4 nie mozna zapisac CSV albo PNG; 130 przerwano Ctrl-C (143\n"
-    "SIGTERM, 129 SIGHUP); 141 czytajacy zamknal standardowe wyjscie (np. | head),\n"
-    "bez komunikatu.\n"
+    "liczba na stderr); 4 nie mozna zapisac CSV albo PNG; 5 echo weszlo do strefy\n"
+    "--zone (takze gdy niektore strzaly byly bez odpowiedzi); 130 przerwano Ctrl-C\n"
+    "(143 SIGTERM, 129 SIGHUP); 141 czytajacy zamknal standardowe wyjscie\n"
+    "(np. | head), bez komunikatu.\n"
     "Zebrane wiersze i obraz PNG zostaja zawsze, a serwo tam, gdzie bylo.");
 
 } // namespace
@@ -103,6 +104,13 @@ void ScanOptions::addOptions()
             "metrach, z = 0, strona (0 obie, 1 lewy, 2 prawy) i numer strzalu (bez .ply w "
             "nazwie dopisuje .ply)."),
          tr("PLIK")},
+        {"zone",
+         tr("Strefa ochronna: kierunki od OD do DO w stopniach na skali serwa (90 na wprost, 0 w "
+            "prawo, 180 w lewo; w dowolnej kolejnosci, przez 0 z kierunkiem ujemnym, np. -20:20) "
+            "i odleglosci od BLISKO do DALEKO w mm od osi serwa; brzegi naleza do strefy. Kazde "
+            "wejscie echa do strefy i kazde jej oproznienie to wiersz na stderr; gdy echo weszlo "
+            "do strefy, kod wyjscia 5. Takze z --from."),
+         tr("OD:DO:BLISKO:DALEKO")},
         {"frames",
          tr("Z --from: obraz po kazdym strzale w KATALOGU, 0001.png, 0002.png..., np. do filmu "
             "z ffmpeg; ponumerowane klatki wczesniejszego przebiegu najpierw usuwa."),
@@ -142,9 +150,10 @@ bool ScanOptions::parse(const QStringList &arguments)
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         return refuse(tr("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
-    for (const char *name : {"port", "scene", "width", "shots", "angle", "interval", "pings", "csv",
-                             "json", "png", "from", "upto", "ply", "frames", "size", "boot-wait",
-                             "trace", "temperature", "servo-offset"}) {
+    for (const char *name :
+         {"port", "scene",     "width", "shots",       "angle",        "interval", "pings",
+          "csv",  "json",      "png",   "from",        "upto",         "ply",      "frames",
+          "size", "boot-wait", "trace", "temperature", "servo-offset", "zone"}) {
         if (parser.values(name).size() > 1)
             return refuse(tr("--%1 podano wiecej niz raz").arg(name));
     }
@@ -152,6 +161,8 @@ bool ScanOptions::parse(const QStringList &arguments)
     values.sector = parser.isSet("sector");
     values.filter = !parser.isSet("no-filter");
     values.quiet = parser.isSet("quiet");
+    if (!readZone())
+        return false;
     if (parser.isSet("from"))
         return readRecording() && readNumber("width", 40, 180, &values.width) && readOutputs();
     for (const char *name : {"upto", "frames", "ply"}) {
@@ -178,6 +189,20 @@ bool ScanOptions::readCalibration()
     }
     values.calibration.reversed = parser.isSet("servo-reversed");
     return readNumber("servo-offset", -180, 180, &values.calibration.servoOffset);
+}
+
+bool ScanOptions::readZone()
+{
+    if (!parser.isSet("zone"))
+        return true;
+    values.zone = GuardZone::fromText(parser.value("zone"));
+    if (!values.zone)
+        return refuse(tr("--zone przyjmuje OD:DO:BLISKO:DALEKO: kierunki od -360 do 360 stopni, "
+                         "rozne i najwyzej 360 od siebie, oraz 0 <= BLISKO < DALEKO <= %1 mm; "
+                         "nie \"%2\"")
+                          .arg(GuardZone::MaxRangeMm)
+                          .arg(parser.value("zone").left(40)));
+    return true;
 }
 
 bool ScanOptions::readDevice()
@@ -253,8 +278,10 @@ bool ScanOptions::readRecording()
         return refuse(tr("--frames wymaga nazwy katalogu"));
     if (parser.isSet("ply") && parser.value("ply").isEmpty())
         return refuse(tr("--ply wymaga nazwy pliku"));
-    if (!parser.isSet("png") && !parser.isSet("frames") && !parser.isSet("ply"))
-        return refuse(tr("--from wymaga --png PLIK, --frames KATALOG albo --ply PLIK"));
+    if (!parser.isSet("png") && !parser.isSet("frames") && !parser.isSet("ply") &&
+        !parser.isSet("zone"))
+        return refuse(tr("--from wymaga --png PLIK, --frames KATALOG, --ply PLIK albo --zone "
+                         "OD:DO:BLISKO:DALEKO"));
     values.plyFile = parser.value("ply");
     values.fromFile = parser.value("from");
     values.framesDir = parser.value("frames");
@@ -274,6 +301,8 @@ QJsonObject ScanSettings::asJson() const
         object.insert(QStringLiteral("shots"), shots);
         object.insert(QStringLiteral("angle_deg"), angle);
     }
+    if (zone)
+        object.insert(QStringLiteral("zone"), zone->text());
     return object;
 }
 

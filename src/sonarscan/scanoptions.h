@@ -3,6 +3,7 @@
 #define SCANOPTIONS_H
 
 #include "calibration.h"
+#include "guardzone.h"
 #include "sonarscene.h"
 
 #include <QCommandLineParser>
@@ -10,6 +11,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What one sonarscan run is to do, as read from its command line.
 struct ScanSettings
@@ -42,6 +45,8 @@ struct ScanSettings
     // --temperature, --servo-offset, --servo-reversed: how the scan's shots
     // are placed; a recording drawn keeps its own.
     Calibration calibration;
+    // --zone: entries and exits told on standard error, and the exit status.
+    std::optional<GuardZone> zone;
 
     // What the scan was asked to do, as the first line of --json gives it.
     QJsonObject asJson() const;
@@ -76,6 +81,7 @@ private:
     bool readOutputs();
     bool readRecording();
     bool readCalibration();
+    bool readZone();
     bool readNumber(const QString &name, int least, int most, int *value);
     bool readSize();
     bool refuse(const QString &message);

@@ -15,6 +15,7 @@ ScanPicture::ScanPicture(const ScanSettings &settings)
     scene.areaLimit = settings.width;
     scene.areaLimitEnabled = settings.sector;
     scene.setCalibration(settings.calibration);
+    scene.guardZone = settings.zone;
 }
 
 ScanPicture::~ScanPicture() = default;

@@ -3,8 +3,7 @@
 
 #include "replaytimeline.h"
 #include "rysowanie.h"
-
-#include <QtMath>
+#include "zonemessages.h"
 
 #include <cmath>
 
@@ -19,8 +18,7 @@ CursorReadout::CursorReadout(rysowanie *sonarView, QWidget *parent)
 
 double CursorReadout::bearing(const QPointF &mm)
 {
-    const double degrees = qRadiansToDegrees(std::atan2(mm.y(), mm.x()));
-    return degrees <= -90 ? degrees + 360 : degrees;
+    return bearingOf(mm);
 }
 
 QString CursorReadout::pointText(const QPointF &mm)
@@ -46,9 +44,7 @@ QString CursorReadout::echoText(qsizetype echo) const
     const ShotStore &store = view->shots();
     const StoredEcho &stored = store.echoes().at(echo);
     const RecordingRow &shot = store.shots().at(stored.shot);
-    const QString side = stored.side == EchoSide::Left    ? tr("Lewy")
-                         : stored.side == EchoSide::Right ? tr("Prawy")
-                                                          : tr("oba");
+    const QString side = ZoneMessages::sideName(stored.side);
     QString text = tr("echo strzalu %1: %2, %3, %4/%5, x %6, y %7 mm")
                        .arg(stored.shot + 1)
                        .arg(ReplayTimeline::timeText(shot.timeMs), side)
