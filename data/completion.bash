@@ -69,7 +69,7 @@ _sonarpanel()
 
     local options
     options=$(_sonarpanel_options "$1")
-    # Any other value (a number, a version) has nothing to offer.
+    # Any other value (a number, a version, a --zone) has nothing to offer.
     [[ $prev == -* ]] && grep -qxF -- "$prev=" <<<"$options" && return
     $split && return
 

@@ -65,6 +65,8 @@ expect "sonarboard --fault" --fault-count
 # A value that is a number offers nothing, not the options or the files.
 expect "sonarscan --width " '!--port' "!$files/room.csv"
 expect "sonarscan --size=1" 1024x600 1600x1000 '!831x561' '!--port'
+expect "sonarscan --z" --zone
+expect "sonarscan --zone " '!--port' "!$files/room.csv"
 # Recordings for --open, --from and sonarpanel's bare argument; folders to go down.
 expect "sonarpanel --open $files/" "$files/room.csv" "$files/old" "!$files/notes.txt"
 expect "sonarpanel --open=$files/r" "$files/room.csv"
