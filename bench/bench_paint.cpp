@@ -2,13 +2,14 @@
 // Time of one full paint of the sonar view, rendered into an image, at the
 // window's default 831 x 561 and at 1600 x 1000, as echoes accumulate over
 // every servo angle, beside the time of drawing the
-// same echoes one by one onto the picture; then what storing an echo costs in
-// time and memory.
+// same echoes one by one onto the picture; then what one step of a pan being
+// dragged costs over them, and what storing an echo costs in time and memory.
 #include "directpaint.h"
 #include "rysowanie.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -90,6 +91,38 @@ void paintDirectly(rysowanie &withoutEchoes, const rysowanie &view, QImage &imag
     drawPointsDirectly(image, view);
 }
 
+void sendMouse(rysowanie &view, QEvent::Type type, const QPointF &at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+// A pan dragged a few pixels a step, each step's mouse move and the paint it
+// asks for, beside a paint of the view without echoes, taken in turn; the
+// median step's ratio to it.
+double dragStepRatio(rysowanie &view, rysowanie &withoutEchoes, QImage &image)
+{
+    QPointF at(view.width() / 2.0, view.height() / 2.0);
+    sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    std::vector<double> steps, none;
+    for (int i = 0; i < Renders; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        at += QPointF(i % 2 ? 3 : -2, 2);
+        sendMouse(view, QEvent::MouseMove, at, Qt::LeftButton);
+        view.render(&image);
+        steps.push_back(clock.nsecsElapsed() / 1e6);
+        none.push_back(renderMs(withoutEchoes, image));
+    }
+    sendMouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    const double settle = renderMs(view, image);
+    const double step = median(steps), empty = median(none);
+    std::printf("drag step with %lld echoes: %.3f ms, paint with none: %.3f ms; the paint after "
+                "the drag, drawing what it brought into sight: %.1f ms\n",
+                (long long)view.shots().shownEchoes(), step, empty, settle);
+    return step / empty;
+}
+
 // The paint's cost as echoes accumulate in a view of the given size.
 void measureAt(const QSize &size)
 {
@@ -118,6 +151,9 @@ void measureAt(const QSize &size)
     }
     std::printf("%d x %d: paint with 1e6 echoes / paint with none: %.3f, goal <= 1.50  %s\n",
                 size.width(), size.height(), ratio, ratio <= 1.5 ? "met" : "MISSED");
+    const double drag = dragStepRatio(view, withoutEchoes, image);
+    std::printf("%d x %d: drag step with 1e6 echoes / paint with none: %.3f, goal <= 1.50  %s\n",
+                size.width(), size.height(), drag, drag <= 1.5 ? "met" : "MISSED");
 
     const double echoes = view.shots().shownEchoes();
     const double perEchoUs = addMs * 1000 / echoes;

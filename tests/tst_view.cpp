@@ -208,6 +208,8 @@ private slots:
     void zoomAboutCursor_data();
     void zoomAboutCursor();
     void dragPans();
+    void draggedAsFreshPaint_data();
+    void draggedAsFreshPaint();
     void wholeRangeAgain_data();
     void wholeRangeAgain();
     void exportShowsZoom();
@@ -886,6 +888,116 @@ void tst_View::dragPans()
     // Released, moving the mouse pans nothing.
     QTest::mouseMove(&view, QPoint(10, 10));
     QCOMPARE(view.viewTransform().pole(), QPointF(415 + 120, 415 - 50));
+}
+
+namespace {
+
+// The picture as the screen shows it, from the view's kept echo layer.
+QImage onScreen(rysowanie &view)
+{
+    return view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The picture a view that was never panned or zoomed shows at that place.
+QImage freshlyPainted(const rysowanie &like, int extraEchoes)
+{
+    rysowanie fresh;
+    setOptions(fresh);
+    fresh.resize(like.size());
+    addEchoes(fresh, 0);
+    for (int i = 0; i < extraEchoes; ++i) {
+        fresh.setAngle(i * 7 % 181);
+        fresh.setPoint(3000 + 40 * i, 3000 + 40 * i);
+    }
+    fresh.setViewTransform(like.viewTransform());
+    return onScreen(fresh);
+}
+
+QString differences(const QImage &a, const QImage &b, const QRect &area)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    int count = 0;
+    QPoint first;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    return count == 0 ? QString()
+                      : QStringLiteral("%1 pixels differ, the first at %2, %3")
+                            .arg(count)
+                            .arg(first.x())
+                            .arg(first.y());
+}
+
+} // namespace
+
+void tst_View::draggedAsFreshPaint_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QList<QPoint>>("steps"); // of the mouse, from 300, 300
+    QTest::addColumn<int>("echoesDuring");    // added while the drag is held
+
+    const QList<QPoint> down{{37, 21}, {80, 45}, {123, 66}};
+    QTest::newRow("default size, right and down") << QSize(831, 561) << 1.0 << down << 0;
+    QTest::newRow("default size, left and up")
+        << QSize(831, 561) << 1.0 << QList<QPoint>{{-5, -3}, {-140, -20}, {-211, -97}} << 0;
+    QTest::newRow("zoomed, larger") << QSize(1000, 640) << 2.5 << down << 0;
+    QTest::newRow("echoes during the drag") << QSize(831, 561) << 1.5 << down << 40;
+    QTest::newRow("off the view and back")
+        << QSize(831, 561) << 1.0 << QList<QPoint>{{-700, 400}, {-60, 30}} << 0;
+}
+
+// A drag moves the echoes the screen already shows with the picture; once it
+// ends, the view shows what a fresh paint at the new place shows, pixel for
+// pixel, the echoes it brought into sight and those added meanwhile included.
+void tst_View::draggedAsFreshPaint()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, zoom);
+    QFETCH(QList<QPoint>, steps);
+    QFETCH(int, echoesDuring);
+
+    rysowanie view;
+    setOptions(view);
+    view.resize(size);
+    addEchoes(view, 0);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setViewTransform(view.viewTransform().zoomedAbout(QPointF(420, 260), zoom));
+    const QImage before = onScreen(view);
+    const QPoint from(300, 300);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+    for (const QPoint &step : std::as_const(steps))
+        QTest::mouseMove(&view, from + step);
+
+    // Held: what was in sight has moved with the drag, but where an edge cut
+    // an echo, then or now.
+    const QPoint moved = steps.last();
+    const QMargins cut(12, 12, 12, 12);
+    const QRect whole(QPoint(), size);
+    const QRect kept = whole.translated(moved).marginsRemoved(cut) & whole.marginsRemoved(cut);
+    if (!kept.isEmpty()) {
+        const qreal dpr = view.devicePixelRatio();
+        const QString fault =
+            differences(onScreen(view), freshlyPainted(view, 0),
+                        QRect(kept.topLeft() * dpr, kept.size() * dpr).adjusted(0, 0, -1, -1));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    for (int i = 0; i < echoesDuring; ++i) {
+        view.setAngle(i * 7 % 181);
+        view.setPoint(3000 + 40 * i, 3000 + 40 * i);
+    }
+
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, from + moved);
+    const QImage after = onScreen(view);
+    const QString fault =
+        differences(after, freshlyPainted(view, echoesDuring), QRect(QPoint(), after.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(after != before);
 }
 
 void tst_View::wholeRangeAgain_data()

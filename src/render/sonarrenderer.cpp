@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -168,13 +169,17 @@ size_t qHash(const MarkerKey &key, size_t seed = 0)
 // A marker drawn again over itself changes no pixel, and each pixel takes the
 // colour of the latest marker over it; so drawing each distinct marker once,
 // where it last comes in the order, gives the very same layer. Sweeps of a
-// room that stays still repeat a few hundred markers over and over.
-QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from = 0)
+// room that stays still repeat a few hundred markers over and over. Only the
+// markers wanted are drawn: those that can touch the pixels to be drawn.
+template <typename Wanted>
+QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from, Wanted wanted)
 {
     QSet<MarkerKey> seen;
     QList<qsizetype> latest;
     const QList<StoredEcho> &echoes = scene.store.echoes();
     for (qsizetype i = scene.store.shownEchoes(); i-- > from;) {
+        if (!wanted(echoes[i]))
+            continue;
         const MarkerKey key{echoes[i].corner.x(), echoes[i].corner.y(), echoes[i].rotation};
         if (seen.contains(key))
             continue;
@@ -185,19 +190,52 @@ QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from =
     return latest;
 }
 
+QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from = 0)
+{
+    return latestDistinctMarkers(scene, from, [](const StoredEcho &) { return true; });
+}
+
+// The pixels of the layer a marker may touch, its outline and the rounding of
+// its place included.
+QRectF markerReach(const StoredEcho &echo, const ViewTransform &view, qreal scale)
+{
+    const QPointF centre = QTransform()
+                               .rotate(echo.rotation)
+                               .map(view.scale() * (QPointF(echo.corner) + QPointF(2, 2)));
+    const double reach = 2 * scale + 3;
+    const QPointF at = (view.pole() + centre) * scale;
+    return QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+}
+
 // Drawn without antialiasing, a marker leaves only opaque pixels and the rest
 // stays fully transparent, so laying the layer over the picture gives exactly
 // the pixels of drawing the markers onto it. Premultiplied ARGB32 is the
 // format the raster engine composes without conversion.
-QImage markerLayer(const SonarScene &scene, const ViewTransform &view, qreal scale)
+QImage markerLayer(const SonarScene &scene, const ViewTransform &view, qreal scale,
+                   const QList<qsizetype> &which)
 {
     QImage layer(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())
         return layer;
     layer.setDevicePixelRatio(scale);
     layer.fill(Qt::transparent);
-    drawMarkers(layer, scene, view, latestDistinctMarkers(scene));
+    drawMarkers(layer, scene, view, which);
     return layer;
+}
+
+QImage markerLayer(const SonarScene &scene, const ViewTransform &view, qreal scale)
+{
+    return markerLayer(scene, view, scale, latestDistinctMarkers(scene));
+}
+
+// A pan of the picture by whole pixels of the layer moves every marker by as
+// many: the pixels the layer moves to.
+std::optional<QPoint> wholePixels(const QPointF &move)
+{
+    const QPoint whole = move.toPoint();
+    if (qAbs(move.x() - whole.x()) > 1e-6 || qAbs(move.y() - whole.y()) > 1e-6)
+        return std::nullopt;
+    return whole;
 }
 
 } // namespace
@@ -215,11 +253,19 @@ void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const View
     // The device painted at last, which a widget's painter redirects to.
     const qreal scale = painter.paintEngine()->paintDevice()->devicePixelRatio();
     if (scale == keptScale) {
-        if (!layerFits(view, scale)) {
-            layer = markerLayer(scene, view, scale);
-            layerView = view;
+        const bool panned =
+            !layer.isNull() && layer.devicePixelRatio() == scale && layerView.isPanOf(view);
+        const QPointF move = (view.pole() - layerView.pole()) * scale;
+        const std::optional<QPoint> shift = wholePixels(move);
+        if (panned && dragging) {
+            painter.drawImage(QPointF(move.toPoint()) / scale, layer);
+        } else {
+            if (panned && shift && !shift->isNull())
+                moveLayer(scene, view, *shift);
+            else if (!layerFits(view, scale))
+                remakeLayer(scene, view, scale);
+            painter.drawImage(0, 0, layer);
         }
-        painter.drawImage(0, 0, layer);
     } else {
         painter.drawImage(0, 0, markerLayer(scene, view, scale));
     }
@@ -237,17 +283,18 @@ QImage SonarRenderer::image(const SonarScene &scene, const ViewTransform &view, 
     return picture;
 }
 
-void SonarRenderer::echoAdded(const SonarScene &scene, const ViewTransform &view)
+// Where the layer's markers lie, which a view moved since may yet take over.
+void SonarRenderer::echoAdded(const SonarScene &scene)
 {
-    if (layerFits(view, layer.devicePixelRatio()))
-        drawMarkers(layer, scene, view, {scene.store.shownEchoes() - 1});
+    if (!layer.isNull())
+        drawMarkers(layer, scene, layerView, {scene.store.shownEchoes() - 1});
 }
 
 // Drawn over the kept layer, as each in turn would be.
-void SonarRenderer::echoesAdded(const SonarScene &scene, const ViewTransform &view, qsizetype from)
+void SonarRenderer::echoesAdded(const SonarScene &scene, qsizetype from)
 {
-    if (layerFits(view, layer.devicePixelRatio()))
-        drawMarkers(layer, scene, view, latestDistinctMarkers(scene, from));
+    if (!layer.isNull())
+        drawMarkers(layer, scene, layerView, latestDistinctMarkers(scene, from));
 }
 
 void SonarRenderer::echoesCleared()
@@ -258,6 +305,52 @@ void SonarRenderer::echoesCleared()
 void SonarRenderer::echoesReplaced()
 {
     layer = QImage();
+}
+
+void SonarRenderer::remakeLayer(const SonarScene &scene, const ViewTransform &view, qreal scale)
+{
+    layer = markerLayer(scene, view, scale);
+    layerView = view;
+}
+
+void SonarRenderer::setDragging(bool on)
+{
+    dragging = on;
+}
+
+// The layer moved by shift pixels of its own keeps its pixels but for bands
+// along its old edges and its new ones, where a marker cut off by an edge may
+// differ by a pixel from one drawn whole; those bands and what the pan brings
+// into sight are drawn anew, with every marker that can touch them, so that
+// each pixel is the one a layer drawn afresh would have.
+void SonarRenderer::moveLayer(const SonarScene &scene, const ViewTransform &view, QPoint shift)
+{
+    constexpr int CutReach = 8;
+    const qreal scale = layer.devicePixelRatio();
+    const QRect whole(QPoint(), layer.size());
+    const QMargins cut(CutReach, CutReach, CutReach, CutReach);
+    const QRectF kept = whole.translated(shift).marginsRemoved(cut) & whole.marginsRemoved(cut);
+    const QRectF inside(whole);
+    QImage moved =
+        markerLayer(scene, view, scale, latestDistinctMarkers(scene, 0, [&](const StoredEcho &e) {
+                        const QRectF reach = markerReach(e, view, scale);
+                        return reach.intersects(inside) && !kept.contains(reach);
+                    }));
+    if (moved.isNull()) {
+        layer = moved;
+        return;
+    }
+    moved.setDevicePixelRatio(1);
+    layer.setDevicePixelRatio(1);
+    {
+        QPainter painter(&moved);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setClipRect(kept.toRect());
+        painter.drawImage(shift, layer);
+    }
+    moved.setDevicePixelRatio(scale);
+    layer = moved;
+    layerView = view;
 }
 
 bool SonarRenderer::layerFits(const ViewTransform &view, qreal scale) const

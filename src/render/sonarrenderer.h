@@ -16,7 +16,8 @@ class QPainter;
 // with their labels, the sector, the guard zone, the echoes, then the head
 // over them. The
 // echo markers are kept in a layer of their own between paints, so that a
-// paint costs the same however many echoes have gathered.
+// paint costs the same however many echoes have gathered; a pan moves the
+// layer and draws only the markers it brings into sight.
 class SonarRenderer
 {
 public:
@@ -30,18 +31,26 @@ public:
     QImage image(const SonarScene &scene, const ViewTransform &view, const QFont &font);
 
     // The scene's last echo was just added: drawn onto the kept layer at once.
-    void echoAdded(const SonarScene &scene, const ViewTransform &view);
+    void echoAdded(const SonarScene &scene);
     // The scene's echoes from index from on were just added.
-    void echoesAdded(const SonarScene &scene, const ViewTransform &view, qsizetype from);
+    void echoesAdded(const SonarScene &scene, qsizetype from);
     void echoesCleared();
     // The echoes changed in some other way: the next paint draws them anew.
     void echoesReplaced();
+    // While a pan is dragged, a paint shows the kept layer moved with the
+    // picture, without the markers that the pan brings into sight: a step
+    // costs no more than a paint without echoes. The first paint after the
+    // drag draws them.
+    void setDragging(bool dragging);
 
 private:
     bool layerFits(const ViewTransform &view, qreal scale) const;
+    void remakeLayer(const SonarScene &scene, const ViewTransform &view, qreal scale);
+    void moveLayer(const SonarScene &scene, const ViewTransform &view, QPoint shift);
 
     QImage layer;            // transparent where no marker is
     ViewTransform layerView; // where its markers were drawn
+    bool dragging = false;
 };
 
 // fileName with ".png" appended unless it holds ".png" in any case.

@@ -36,12 +36,12 @@ QPointF ViewTransform::fittedPole() const
 
 QPointF ViewTransform::pole() const
 {
-    return fittedPole() + shift * fit;
+    return fittedPole() + offset;
 }
 
 bool ViewTransform::isWhole() const
 {
-    return zoomFactor == 1 && shift.isNull();
+    return zoomFactor == 1 && offset.isNull();
 }
 
 QPointF ViewTransform::unitsToPixels(const QPointF &units) const
@@ -70,19 +70,19 @@ ViewTransform ViewTransform::zoomedAbout(const QPointF &pixel, double factor) co
     ViewTransform zoomed = *this;
     zoomed.zoomFactor = std::clamp(zoomFactor * factor, 1.0, MaxZoom);
     if (zoomed.zoomFactor == 1) {
-        zoomed.shift = QPointF();
+        zoomed.offset = QPointF();
         return zoomed;
     }
     const QPointF units = pixelsToUnits(pixel);
     const QPointF pole = pixel - units * zoomed.scale();
-    zoomed.shift = (pole - fittedPole()) / fit;
+    zoomed.offset = pole - fittedPole();
     return zoomed;
 }
 
 ViewTransform ViewTransform::pannedBy(const QPointF &pixels) const
 {
     ViewTransform panned = *this;
-    panned.shift += pixels / fit;
+    panned.offset += pixels;
     return panned;
 }
 
@@ -90,11 +90,16 @@ ViewTransform ViewTransform::resized(const QSize &size) const
 {
     ViewTransform other(size);
     other.zoomFactor = zoomFactor;
-    other.shift = shift;
+    other.offset = offset * (other.fit / fit);
     return other;
+}
+
+bool ViewTransform::isPanOf(const ViewTransform &other) const
+{
+    return viewSize == other.viewSize && zoomFactor == other.zoomFactor;
 }
 
 bool ViewTransform::operator==(const ViewTransform &other) const
 {
-    return viewSize == other.viewSize && zoomFactor == other.zoomFactor && shift == other.shift;
+    return isPanOf(other) && offset == other.offset;
 }

@@ -47,6 +47,8 @@ public:
     ViewTransform pannedBy(const QPointF &pixels) const;
     // The same part of the picture in a view of another size.
     ViewTransform resized(const QSize &size) const;
+    // Whether other is this view panned: of the same size and zoom.
+    bool isPanOf(const ViewTransform &other) const;
 
     bool operator==(const ViewTransform &other) const;
 
@@ -56,7 +58,9 @@ private:
     QSize viewSize;
     double fit = 1; // pixels per view unit at zoom 1
     double zoomFactor = 1;
-    QPointF shift; // the pole's offset, in pixels of the picture at zoom 1 fitted
+    // The pole's offset from its unpanned place, in pixels: a pan by whole
+    // pixels moves every point of the picture by exactly as many.
+    QPointF offset;
 };
 
 #endif // VIEWTRANSFORM_H

@@ -88,7 +88,7 @@ void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
 {
     scene.setServoAngle(row.angle);
     if (scene.addShot(row) && keepLayer)
-        renderer.echoAdded(scene, view);
+        renderer.echoAdded(scene);
 }
 
 // The numbered frames of an earlier run, a longer one above all, would be

@@ -28,7 +28,7 @@ void ScanPicture::setAngle(int angle)
 void ScanPicture::addMeasurement(int left, int right)
 {
     if (bothHeard(left, right) && scene.addEcho(left, right, filter))
-        renderer.echoAdded(scene, view);
+        renderer.echoAdded(scene);
 }
 
 bool ScanPicture::save(const QString &fileName)

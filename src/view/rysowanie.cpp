@@ -77,7 +77,7 @@ void rysowanie::echoesChanged(bool dropped)
     if (dropped)
         renderer.echoesReplaced();
     else if (!gathering)
-        renderer.echoAdded(scene, viewTransform());
+        renderer.echoAdded(scene);
     if (!gathering || dropped)
         update();
 }
@@ -120,7 +120,7 @@ void rysowanie::beginPoints()
 void rysowanie::endPoints()
 {
     gathering = false;
-    renderer.echoesAdded(scene, viewTransform(), gatheredFrom);
+    renderer.echoesAdded(scene, gatheredFrom);
     update();
 }
 
@@ -135,7 +135,7 @@ void rysowanie::showShots(qsizetype count)
     if (after < before)
         renderer.echoesReplaced();
     else
-        renderer.echoesAdded(scene, viewTransform(), before);
+        renderer.echoesAdded(scene, before);
     update();
 }
 
@@ -184,8 +184,11 @@ void rysowanie::exportPNG(QString fileName)
     QImage image(size(), QImage::Format_ARGB32);
     fileName = pngFileName(fileName);
     // The automatic background fill paints every pixel, so the uninitialised
-    // image needs no clearing.
+    // image needs no clearing. Every marker is in it, even while a drag shows
+    // some only once it ends.
+    renderer.setDragging(false);
     render(&image, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
+    renderer.setDragging(dragging);
     QString reason;
     if (!writePng(image, fileName, &reason))
         emit exportFailed(fileName, reason);
@@ -232,6 +235,7 @@ void rysowanie::mousePressEvent(QMouseEvent *event)
     }
     dragFrom = event->position();
     dragging = true;
+    renderer.setDragging(true);
     setCursor(Qt::ClosedHandCursor);
 }
 
@@ -265,6 +269,8 @@ void rysowanie::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     dragging = false;
+    renderer.setDragging(false);
+    update();
     unsetCursor();
 }
 
