@@ -12,6 +12,8 @@ packages+=(qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 packages+=(desktop-file-utils appstream dpkg-dev)
 # The board firmware (avr-gcc, avr-libc) and avrboard, which runs it in simavr.
 packages+=(gcc-avr binutils-avr avr-libc simavr libsimavr-dev libelf-dev pkgconf)
+# The firmware as an Arduino sketch, and avrdude, which flashes a board.
+packages+=(arduino-mk arduino-core-avr avrdude)
 # The shots as JSON Lines into a real MQTT broker; boards on the network through ser2net.
 packages+=(mosquitto mosquitto-clients ser2net)
 # Reading the echoes' point cloud with a PLY reader of its own.
