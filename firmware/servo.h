@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The servo on OC1A. Every value below is a build option (-DNAME=VALUE, or a
-// #define before this file is read): find a servo's with the bench checklist
-// in the README.
+// The servo on OC1A. Every value below is a build option (-DNAME=VALUE, or the
+// value here changed, which every build reads, the Arduino sketch's too):
+// find a servo's with "Servo calibration" in the README.
 #ifndef SERVO_H
 #define SERVO_H
 

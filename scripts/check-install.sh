@@ -25,6 +25,8 @@ prefix=$scratch/prefix
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 [ -f "$prefix/include/sonarlink/boardlink.h" ] || fail "the link's headers are not installed"
 [ -f "$prefix/include/sonarlink/shotcontroller.h" ] || fail "the controller's headers are not installed"
+# Where the README's avrdude line finds it under the package's prefix, /usr.
+[ -f "$prefix/share/sonarpanel/firmware/sonarfw.hex" ] || fail "the firmware's .hex is not installed"
 cmake -S examples -B "$scratch/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
     fail "examples/ does not configure against $prefix"
 cmake --build "$scratch/examples" >/dev/null || fail "examples/ does not build"

@@ -31,6 +31,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6serialport6; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
+suggests=$(dpkg-deb -f "$deb" Suggests)
+[[ $suggests == *avrdude* ]] || fail "Suggests lacks avrdude, which flashes the firmware: $suggests"
 expect "sonarpanel $version" sonarpanel --version
 expect "sonarboard $version" sonarboard --version
 expect "avrboard $version" avrboard --version
