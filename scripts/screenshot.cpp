@@ -2,7 +2,9 @@
 // Takes the README's pictures, shown on a real X display (run it under
 // xvfb-run): the window after one sweep of the demo room, and the same sweep
 // opened again and replayed to shot 200 with the replay bar under the view;
-// in the language of the locale, as the program would speak.
+// in the language of the locale, as the program would speak. With --screen,
+// the window after the sweep filling the whole screen, as a maximised window
+// does, and the screen taken as it is shown, by ImageMagick's import.
 #include "boardemulator.h"
 #include "mainwindowimpl.h"
 #include "recorder.h"
@@ -16,6 +18,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -39,6 +43,23 @@ bool grab(MainWindowImpl &window, const char *name)
     return true;
 }
 
+// The whole screen as the X server shows it.
+bool grabScreen(const char *name)
+{
+    QTest::qWait(200);
+    QProcess import;
+    import.start(QStringLiteral("import"), {"-window", "root", "png:-"});
+    const QString fileName = QString::fromLocal8Bit(name);
+    QString reason = QStringLiteral("import failed");
+    if (!import.waitForFinished(30000) || import.exitCode() != 0 ||
+        !writeWholeFile(fileName, import.readAllStandardOutput(), &reason)) {
+        std::fprintf(stderr, "sonarshot: %s: %s %s\n", qPrintable(fileName), qPrintable(reason),
+                     import.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,8 +68,10 @@ int main(int argc, char **argv)
     const auto translators = Translations::load();
     for (const auto &translator : translators)
         QCoreApplication::installTranslator(translator.get());
+    const bool wholeScreen = argc == 3 && qstrcmp(argv[1], "--screen") == 0;
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png [READOUT.png]\n");
+        std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png [READOUT.png]\n"
+                             "       sonarshot --screen SCREEN.png\n");
         return 2;
     }
     BoardEmulator board;
@@ -60,6 +83,8 @@ int main(int argc, char **argv)
     }
     MainWindowImpl window;
     window.setRecordingFolder(recordings.path());
+    if (wholeScreen)
+        window.setGeometry(window.screen()->availableGeometry());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -68,6 +93,8 @@ int main(int argc, char **argv)
     window.pomiar_seria->click();
     while (!window.pomiar_seria->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (wholeScreen)
+        return grabScreen(argv[2]) ? 0 : 1;
     if (!grab(window, argv[1]) || !window.openRecording(window.recorder()->lastFile()))
         return 1;
     window.replayPlayer()->timeline()->seek(200);
