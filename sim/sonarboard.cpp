@@ -202,8 +202,11 @@ bool openTrace(const QCommandLineParser &parser, BoardEmulator &board, WireTrace
         *error = QStringLiteral("cannot write the trace %1").arg(trace.errorString());
         return false;
     }
-    trace.setFailureHandler([](const QString &reason) {
-        say(stderr, QStringLiteral("cannot write the trace %1; tracing no more").arg(reason));
+    trace.setFailureHandler([](const QString &fileName, int code) {
+        const QString reason =
+            code != 0 ? qt_error_string(code) : QStringLiteral("nothing written");
+        say(stderr,
+            QStringLiteral("cannot write the trace %1: %2; tracing no more").arg(fileName, reason));
     });
     board.setTrace(&trace);
     return true;

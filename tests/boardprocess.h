@@ -55,6 +55,17 @@ public:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
+    // The address a board started with --listen printed after its device;
+    // empty when it printed none.
+    QString listeningAddress()
+    {
+        static const QRegularExpression listening(QStringLiteral("listening (tcp://\\S+)"));
+        QRegularExpressionMatch match;
+        while (!(match = listening.match(output())).hasMatch() && process.waitForReadyRead(10000)) {
+        }
+        return match.captured(1);
+    }
+
     // All it has written so far, standard output first.
     QString output()
     {

@@ -475,8 +475,10 @@ void TestBoardLink::traceWriteFailureIsTold()
 
     QVERIFY(greeted);
     QTRY_COMPARE(messages.count(), 1);
-    QVERIFY2(messages.at(0).at(0).toString().startsWith(dir.filePath("trace.txt") + ": "),
-             qPrintable(messages.at(0).at(0).toString()));
+    QCOMPARE(messages.at(0).at(0).toString(), dir.filePath("trace.txt"));
+    QCOMPARE(messages.at(0).at(1).toInt(), EFBIG);
+    QVERIFY(LinkMessages::traceFailed(dir.filePath("trace.txt"), EFBIG)
+                .startsWith("Nie mozna zapisac sladu " + dir.filePath("trace.txt") + ": "));
     link.measure();
     QTest::qWait(50);
     QCOMPARE(messages.count(), 1);

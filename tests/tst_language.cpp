@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "boardemulator.h"
 #include "boardlink.h"
+#include "boardprocess.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -164,14 +165,14 @@ void TestLanguage::choice()
     }
 }
 
-enum class Trouble { SilentBoard, BusyPort, BadOption };
+enum class Trouble { SilentBoard, BusyPort, BadOption, BadAddress, NotRfc2217 };
 Q_DECLARE_METATYPE(Trouble)
 
 void TestLanguage::sonarscan_data()
 {
     QTest::addColumn<Trouble>("trouble");
     QTest::addColumn<QString>("lang");
-    QTest::addColumn<QString>("expected"); // "@" the device
+    QTest::addColumn<QString>("expected"); // "@" the device or address
 
     QTest::newRow("silent board, C")
         << Trouble::SilentBoard << "C"
@@ -201,6 +202,21 @@ void TestLanguage::sonarscan_data()
     QTest::newRow("unknown option, en_US")
         << Trouble::BadOption << "en_US.UTF-8"
         << "sonarscan: Unknown option 'bogus'. (see sonarscan --help)\n";
+    QTest::newRow("address without a port, C")
+        << Trouble::BadAddress << "C"
+        << "sonarscan: @: brak :PORT po nazwie hosta (zobacz sonarscan --help)\n";
+    QTest::newRow("address without a port, en_US")
+        << Trouble::BadAddress << "en_US.UTF-8"
+        << "sonarscan: @: no :PORT after the host name (see sonarscan --help)\n";
+    // A board served as raw TCP, addressed as RFC 2217: no telnet answers.
+    QTest::newRow("not RFC 2217, C")
+        << Trouble::NotRfc2217 << "C"
+        << "sonarscan: Nie mozna otworzyc portu @\n"
+           "sonarscan: Powod: @: zdalny port nie odpowiedzial na RFC 2217\n";
+    QTest::newRow("not RFC 2217, en_US")
+        << Trouble::NotRfc2217 << "en_US.UTF-8"
+        << "sonarscan: Cannot open the port @\n"
+           "sonarscan: Reason: @: the remote port did not answer RFC 2217\n";
 }
 
 // The scanner's troubles, word for word: in C as they have always been, in
@@ -213,8 +229,18 @@ void TestLanguage::sonarscan()
 
     BoardEmulator board;
     QVERIFY(board.start());
+    BoardProcess listening(QStringLiteral(SONARBOARD));
+    QString device = board.portName();
+    if (trouble == Trouble::BadAddress)
+        device = QStringLiteral("tcp://pi");
+    if (trouble == Trouble::NotRfc2217) {
+        QVERIFY(!listening.start({"--listen", "0"}).isEmpty());
+        const QString address = listening.listeningAddress();
+        QVERIFY2(!address.isEmpty(), qPrintable(listening.output()));
+        device = QString(address).replace("tcp://", "rfc2217://");
+    }
     BoardLink holder;
-    QStringList arguments = {"--port", board.portName(), "--shots", "1", "--boot-wait", "0"};
+    QStringList arguments = {"--port", device, "--shots", "1", "--boot-wait", "0"};
     if (trouble == Trouble::SilentBoard)
         board.setFault(BoardEmulator::Fault::Silent);
     if (trouble == Trouble::BusyPort)
@@ -226,8 +252,7 @@ void TestLanguage::sonarscan()
     arguments << "--csv" << dir.filePath("scan.csv");
 
     const QString shown = run(QStringLiteral(SONARSCAN), arguments, "", lang, "");
-    QCOMPARE(shown,
-             expected.replace("@", board.portName()).arg(QCoreApplication::applicationPid()));
+    QCOMPARE(shown, expected.replace("@", device).arg(QCoreApplication::applicationPid()));
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

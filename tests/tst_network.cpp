@@ -3,6 +3,7 @@
 // Debian's ser2net serving a sonarboard pseudo-terminal, raw and as RFC 2217.
 
 #include "boardprocess.h"
+#include "linkmessages.h"
 #include "networkaddress.h"
 #include "ser2netprocess.h"
 #include "telnetcodec.h"
@@ -15,17 +16,6 @@ namespace {
 
 // How the board is reached: through ser2net, or served by the emulator itself.
 enum class Path { Raw, Rfc2217, Listen };
-
-// The address the board printed after its device.
-QString listeningAddress(BoardProcess &board)
-{
-    static const QRegularExpression listening(QStringLiteral("listening (tcp://\\S+)"));
-    QRegularExpressionMatch match;
-    while (!(match = listening.match(board.output())).hasMatch() &&
-           board.process.waitForReadyRead(10000)) {
-    }
-    return match.captured(1);
-}
 
 // Starts the board and what serves it; the address, or empty on failure.
 QString serve(BoardProcess &board, Ser2netProcess &ser2net, Path path, QStringList options,
@@ -40,7 +30,7 @@ QString serve(BoardProcess &board, Ser2netProcess &ser2net, Path path, QStringLi
     if (terminal.isEmpty())
         return {};
     if (path == Path::Listen)
-        return listeningAddress(board);
+        return board.listeningAddress();
     return ser2net.start(terminal, path == Path::Raw ? Ser2netProcess::Mode::Raw
                                                      : Ser2netProcess::Mode::Rfc2217);
 }
@@ -177,8 +167,9 @@ void TestNetwork::addresses()
     QFETCH(int, port);
     QFETCH(QString, error);
 
-    QString reason;
-    const NetworkAddress address = NetworkAddress::parse(name, &reason);
+    NetworkAddress::Problem problem;
+    const NetworkAddress address = NetworkAddress::parse(name, &problem);
+    const QString reason = LinkMessages::addressProblem(problem);
     QCOMPARE(int(address.kind), kind);
     QCOMPARE(address.host, host);
     QCOMPARE(int(address.port), port);
@@ -394,7 +385,7 @@ void TestNetwork::avrboardListens()
 {
     BoardProcess board(QStringLiteral(AVRBOARD));
     QVERIFY2(!board.start({"--listen", "0"}).isEmpty(), qPrintable(board.output()));
-    const QString address = listeningAddress(board);
+    const QString address = board.listeningAddress();
     QVERIFY2(!address.isEmpty(), qPrintable(board.output()));
     const Run run = scan({"--port", address, "--shots", "3", "--quiet", "--csv", "-"});
     QCOMPARE(run.code, 0);

@@ -314,6 +314,86 @@ or &quot;%1&quot; to try the program without a board</translation>
         <source>Nie mozna zapisac sladu %1</source>
         <translation>Cannot write the trace %1</translation>
     </message>
+    <message>
+        <source>Powod: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>%1: nieznany rodzaj adresu %2:// (tcp:// albo rfc2217://)</source>
+        <translation>%1: unknown kind of address %2:// (tcp:// or rfc2217://)</translation>
+    </message>
+    <message>
+        <source>%1: brak ] po adresie IPv6</source>
+        <translation>%1: no ] after the IPv6 address</translation>
+    </message>
+    <message>
+        <source>%1: %2 nie jest adresem IPv6</source>
+        <translation>%1: %2 is not an IPv6 address</translation>
+    </message>
+    <message>
+        <source>%1: brak :PORT po adresie</source>
+        <translation>%1: no :PORT after the address</translation>
+    </message>
+    <message>
+        <source>%1: brak :PORT po nazwie hosta</source>
+        <translation>%1: no :PORT after the host name</translation>
+    </message>
+    <message>
+        <source>%1: adres IPv6 pisze sie w nawiasach, [::1]</source>
+        <translation>%1: an IPv6 address is written in brackets, [::1]</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; nie jest nazwa hosta ani adresem</source>
+        <translation>%1: &quot;%2&quot; is neither a host name nor an address</translation>
+    </message>
+    <message>
+        <source>%1: port &quot;%2&quot; nie jest liczba od 1 do 65535</source>
+        <translation>%1: port &quot;%2&quot; is not a number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>brak polaczenia w ciagu %1 ms</source>
+        <translation>no connection within %1 ms</translation>
+    </message>
+    <message>
+        <source>zdalny port odmawia RFC 2217 (COM-PORT-OPTION)</source>
+        <translation>the remote port refuses RFC 2217 (COM-PORT-OPTION)</translation>
+    </message>
+    <message>
+        <source>zdalny port odmawia trybu binarnego</source>
+        <translation>the remote port refuses binary mode</translation>
+    </message>
+    <message>
+        <source>zdalny port nie odpowiedzial na RFC 2217</source>
+        <translation>the remote port did not answer RFC 2217</translation>
+    </message>
+    <message>
+        <source>zdalny port nie potwierdzil ustawien linii</source>
+        <translation>the remote port did not confirm the line settings</translation>
+    </message>
+    <message>
+        <source>zdalny port ustawil %1 zamiast %2 bodow</source>
+        <translation>the remote port set %1 instead of %2 baud</translation>
+    </message>
+    <message>
+        <source>zdalny port ustawil %1 bitow danych zamiast 8</source>
+        <translation>the remote port set %1 data bits instead of 8</translation>
+    </message>
+    <message>
+        <source>zdalny port nie ustawil braku parzystosci (%1)</source>
+        <translation>the remote port did not set no parity (%1)</translation>
+    </message>
+    <message>
+        <source>zdalny port nie ustawil 1 bitu stopu (%1)</source>
+        <translation>the remote port did not set 1 stop bit (%1)</translation>
+    </message>
+    <message>
+        <source>zdalny port nie wylaczyl kontroli przeplywu (%1)</source>
+        <translation>the remote port did not turn flow control off (%1)</translation>
+    </message>
+    <message>
+        <source>nic nie zapisano</source>
+        <translation>nothing written</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -657,41 +737,6 @@ or &quot;%1&quot; to try the program without a board</translation>
     </message>
 </context>
 <context>
-    <name>NetworkAddress</name>
-    <message>
-        <source>%1: nieznany rodzaj adresu %2:// (tcp:// albo rfc2217://)</source>
-        <translation>%1: unknown kind of address %2:// (tcp:// or rfc2217://)</translation>
-    </message>
-    <message>
-        <source>%1: brak ] po adresie IPv6</source>
-        <translation>%1: no ] after the IPv6 address</translation>
-    </message>
-    <message>
-        <source>%1: %2 nie jest adresem IPv6</source>
-        <translation>%1: %2 is not an IPv6 address</translation>
-    </message>
-    <message>
-        <source>%1: brak :PORT po adresie</source>
-        <translation>%1: no :PORT after the address</translation>
-    </message>
-    <message>
-        <source>%1: brak :PORT po nazwie hosta</source>
-        <translation>%1: no :PORT after the host name</translation>
-    </message>
-    <message>
-        <source>%1: adres IPv6 pisze sie w nawiasach, [::1]</source>
-        <translation>%1: an IPv6 address is written in brackets, [::1]</translation>
-    </message>
-    <message>
-        <source>%1: &quot;%2&quot; nie jest nazwa hosta ani adresem</source>
-        <translation>%1: &quot;%2&quot; is neither a host name nor an address</translation>
-    </message>
-    <message>
-        <source>%1: port &quot;%2&quot; nie jest liczba od 1 do 65535</source>
-        <translation>%1: port &quot;%2&quot; is not a number from 1 to 65535</translation>
-    </message>
-</context>
-<context>
     <name>OpenProgress</name>
     <message>
         <source>Otwieranie nagrania...</source>
@@ -966,45 +1011,6 @@ Serial number: %3</translation>
     <message>
         <source>przerwa %1 h %2 min</source>
         <translation>pause %1 h %2 min</translation>
-    </message>
-</context>
-<context>
-    <name>Rfc2217Transport</name>
-    <message>
-        <source>zdalny port odmawia RFC 2217 (COM-PORT-OPTION)</source>
-        <translation>the remote port refuses RFC 2217 (COM-PORT-OPTION)</translation>
-    </message>
-    <message>
-        <source>zdalny port odmawia trybu binarnego</source>
-        <translation>the remote port refuses binary mode</translation>
-    </message>
-    <message>
-        <source>zdalny port nie odpowiedzial na RFC 2217</source>
-        <translation>the remote port did not answer RFC 2217</translation>
-    </message>
-    <message>
-        <source>zdalny port nie potwierdzil ustawien linii</source>
-        <translation>the remote port did not confirm the line settings</translation>
-    </message>
-    <message>
-        <source>zdalny port ustawil %1 zamiast %2 bodow</source>
-        <translation>the remote port set %1 instead of %2 baud</translation>
-    </message>
-    <message>
-        <source>zdalny port ustawil %1 bitow danych zamiast 8</source>
-        <translation>the remote port set %1 data bits instead of 8</translation>
-    </message>
-    <message>
-        <source>zdalny port nie ustawil braku parzystosci (%1)</source>
-        <translation>the remote port did not set no parity (%1)</translation>
-    </message>
-    <message>
-        <source>zdalny port nie ustawil 1 bitu stopu (%1)</source>
-        <translation>the remote port did not set 1 stop bit (%1)</translation>
-    </message>
-    <message>
-        <source>zdalny port nie wylaczyl kontroli przeplywu (%1)</source>
-        <translation>the remote port did not turn flow control off (%1)</translation>
     </message>
 </context>
 <context>
@@ -1412,24 +1418,10 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
     </message>
 </context>
 <context>
-    <name>TcpTransport</name>
-    <message>
-        <source>brak polaczenia w ciagu %1 ms</source>
-        <translation>no connection within %1 ms</translation>
-    </message>
-</context>
-<context>
     <name>WindowLayout</name>
     <message>
         <source>Przeciagnij, aby poszerzyc kolumne z dziennikiem</source>
         <translation>Drag to widen the column with the log</translation>
-    </message>
-</context>
-<context>
-    <name>WireTrace</name>
-    <message>
-        <source>nic nie zapisano</source>
-        <translation>nothing written</translation>
     </message>
 </context>
 <context>

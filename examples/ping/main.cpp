@@ -47,8 +47,8 @@ int main(int argc, char **argv)
     }
     const QString device = QString::fromLocal8Bit(argv[1]);
     // A device may be a network address, tcp://HOST:PORT or rfc2217://HOST:PORT.
-    if (!BoardLink::addressProblem(device).isEmpty()) {
-        complain(BoardLink::addressProblem(device));
+    if (BoardLink::addressProblem(device).found()) {
+        complain(LinkMessages::addressProblem(device));
         return 2;
     }
     ShotController shots;

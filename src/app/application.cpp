@@ -5,6 +5,7 @@
 #include "boardlink.h"
 #include "calibrationactions.h"
 #include "fileaccess.h"
+#include "linkmessages.h"
 #include "mainwindowimpl.h"
 #include "recorder.h"
 #include "scene.h"
@@ -188,8 +189,8 @@ bool Application::readCommandLine(const QStringList &arguments)
         return refuse(2, tr("--port wymaga nazwy urzadzenia"));
     if (parser.isSet(portOption) && parser.isSet(demoOption))
         return refuse(2, tr("--port i --demo wykluczaja sie"));
-    if (parser.isSet(portOption) && !BoardLink::addressProblem(ports.first()).isEmpty())
-        return refuse(2, BoardLink::addressProblem(ports.first()));
+    if (parser.isSet(portOption) && BoardLink::addressProblem(ports.first()).found())
+        return refuse(2, LinkMessages::addressProblem(ports.first()));
     if (parser.isSet(portOption))
         device = BoardLink::portNameFor(ports.first());
     const std::pair<QString, QStringList> named[] = {

@@ -21,8 +21,14 @@ public:
     // Why the device did not open, and what to do about a refused access;
     // nothing for a device that opened.
     static QStringList openFailure(const BoardLink::OpenResult &result);
+    // What is wrong with a network address ("tcp://pi: ..."); empty for none.
+    static QString addressProblem(const NetworkAddress::Problem &problem);
+    // The same of a port name: empty for a usable address and any device.
+    static QString addressProblem(const QString &portName);
+    // What the far end of a network address refused.
+    static QString refusal(const LinkTransport::Refusal &refusal);
     static QString requestNotSent();
-    static QString traceFailed(const QString &reason);
+    static QString traceFailed(const QString &fileName, int error);
 };
 
 #endif // LINKMESSAGES_H

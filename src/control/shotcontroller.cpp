@@ -45,8 +45,9 @@ ShotController::ShotController(QObject *parent)
     connect(&timer, &QTimer::timeout, this, &ShotController::tick);
     connect(boardLink, &BoardLink::requestNotSent, this,
             [this] { emit message(LinkMessages::requestNotSent()); });
-    connect(boardLink, &BoardLink::traceFailed, this,
-            [this](const QString &reason) { emit message(LinkMessages::traceFailed(reason)); });
+    connect(boardLink, &BoardLink::traceFailed, this, [this](const QString &fileName, int error) {
+        emit message(LinkMessages::traceFailed(fileName, error));
+    });
     connect(boardLink, &BoardLink::deviceLost, this, &ShotController::handleDeviceLost);
     connect(boardLink, &BoardLink::traceFailed, this, &ShotController::traceFailed);
 }

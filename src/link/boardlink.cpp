@@ -72,9 +72,10 @@ bool BoardLink::traceTo(const QString &fileName, QString *error)
 void BoardLink::traceTo(std::unique_ptr<WireTrace> opened)
 {
     // Queued: the failure is told from the event loop, never inside the write.
-    opened->setFailureHandler([this](const QString &reason) {
+    opened->setFailureHandler([this](const QString &fileName, int error) {
         QMetaObject::invokeMethod(
-            this, [this, reason] { emit traceFailed(reason); }, Qt::QueuedConnection);
+            this, [this, fileName, error] { emit traceFailed(fileName, error); },
+            Qt::QueuedConnection);
     });
     trace = std::move(opened);
 }
@@ -158,13 +159,10 @@ BoardLink::OpenResult BoardLink::open()
 // may connect.
 void BoardLink::openTransport(OpenResult *result)
 {
-    QString unusable;
-    const NetworkAddress address = NetworkAddress::parse(name, &unusable);
+    const NetworkAddress address = NetworkAddress::parse(name, &result->addressProblem);
     result->device = deviceFile();
-    if (!unusable.isEmpty()) {
-        result->reason = unusable;
+    if (result->addressProblem.found())
         return;
-    }
     const QString device = address.isNetwork() ? name : lockedDevice();
     if (!address.isNetwork())
         PortLock::clearStale(device);
@@ -172,6 +170,7 @@ void BoardLink::openTransport(OpenResult *result)
     const LinkTransport::Opened opened = port->open(waitHandler);
     result->opened = opened.opened;
     result->reason = opened.reason;
+    result->refusal = opened.refusal;
     result->busy = opened.busy;
     if (opened.opened || !opened.accessDenied)
         return;
@@ -207,9 +206,9 @@ QString BoardLink::portNameFor(const QString &name)
     return file.isRelative() && file.exists() ? file.absoluteFilePath() : name;
 }
 
-QString BoardLink::addressProblem(const QString &name)
+NetworkAddress::Problem BoardLink::addressProblem(const QString &name)
 {
-    QString problem;
+    NetworkAddress::Problem problem;
     NetworkAddress::parse(name, &problem);
     return problem;
 }

@@ -2,6 +2,9 @@
 #ifndef BOARDLINK_H
 #define BOARDLINK_H
 
+#include "linktransport.h"
+#include "networkaddress.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -13,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class LinkTransport;
 class SerialTransport;
 class WireTrace;
 
@@ -30,8 +32,11 @@ public:
     struct OpenResult
     {
         bool opened = false;
-        QString device;          // the device file tried, bare names resolved under /dev
-        QString reason;          // the system's reason when the device did not open
+        QString device; // the device file tried, bare names resolved under /dev
+        QString reason; // the system's reason when the device did not open
+        // Or, of a network address, what is wrong with it or what its far end refused.
+        NetworkAddress::Problem addressProblem;
+        LinkTransport::Refusal refusal;
         QString permissionGroup; // the device's group to join when access was refused
         bool busy = false;       // another program has the device open
         qint64 holderPid = 0;    // that program, when its lock file names it
@@ -70,7 +75,7 @@ public:
 
     // Closes whatever is open, then opens `device` at the board's line settings.
     // A network address that cannot be used (see NetworkAddress) does not open,
-    // and says why in the reason.
+    // and gives its problem.
     OpenResult open(const QString &device);
     // Opens the device last named, as it is set.
     OpenResult open();
@@ -85,9 +90,9 @@ public:
     // looked up in /dev; anything else stays as given.
     static QString portNameFor(const QString &name);
     // What is wrong with a network address given as a port name
-    // ("tcp://host" without its port, say); empty for one that can be used
+    // ("tcp://host" without its port, say); none for one that can be used
     // and for any device that is no network address.
-    static QString addressProblem(const QString &name);
+    static NetworkAddress::Problem addressProblem(const QString &name);
 
     // One request written to the board; the stale input goes first.
     void send(unsigned char command, unsigned char argument);
@@ -147,9 +152,10 @@ signals:
     void requestNotSent();
     // The device went away; the link has closed its side.
     void deviceLost();
-    // A line of the trace could not be written, for the reason given (the file
-    // and the system's words); the trace ends there.
-    void traceFailed(const QString &reason);
+    // A line of the trace could not be written into fileName, for the system's
+    // error (errno), or 0 when the system wrote nothing and gave none; the
+    // trace ends there.
+    void traceFailed(const QString &fileName, int error);
 
 private slots:
     void handleLost();

@@ -15,10 +15,33 @@ class LinkTransport : public QObject
     Q_OBJECT
 
 public:
+    // What the far end of a network line would not have, as a value: the
+    // caller puts it into words for its user (LinkMessages).
+    struct Refusal
+    {
+        enum class Kind {
+            None,                // none, or the system's reason says why
+            NoConnection,        // no connection within `value` ms
+            NoRfc2217,           // it refuses RFC 2217 (COM-PORT-OPTION)
+            NoBinaryMode,        // it refuses the binary mode
+            Rfc2217Unanswered,   // it did not answer RFC 2217
+            SettingsUnconfirmed, // it did not confirm the line settings
+            BaudRate,            // it set `value` baud instead of `expected`
+            DataBits,            // it set `value` data bits instead of 8
+            Parity,              // it set parity `value` instead of none
+            StopBits,            // it set stop bits `value` instead of 1
+            FlowControl,         // it set flow control `value` instead of none
+        };
+        Kind kind = Kind::None;
+        qint64 value = 0;
+        qint64 expected = 0;
+    };
+
     struct Opened
     {
         bool opened = false;
         QString reason;            // the system's reason when it did not open
+        Refusal refusal;           // or what the far end refused
         bool accessDenied = false; // the system refused this user access
         bool busy = false;         // another program has the far end
     };

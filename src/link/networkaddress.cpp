@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "networkaddress.h"
 
-#include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 
 namespace {
 
-NetworkAddress refuse(QString *error, const QString &why)
+NetworkAddress refuse(NetworkAddress::Problem *problem, const QString &name,
+                      NetworkAddress::Problem::Kind kind, const QString &part = QString())
 {
-    if (error)
-        *error = why;
+    if (problem)
+        *problem = {kind, name, part};
     return {};
 }
 
@@ -22,10 +22,11 @@ bool NetworkAddress::looksLikeAddress(const QString &name)
     return scheme.match(name).hasMatch();
 }
 
-NetworkAddress NetworkAddress::parse(const QString &name, QString *error)
+NetworkAddress NetworkAddress::parse(const QString &name, Problem *problem)
 {
-    if (error)
-        error->clear();
+    using Why = Problem::Kind;
+    if (problem)
+        *problem = {};
     if (!looksLikeAddress(name))
         return {};
     NetworkAddress address;
@@ -36,54 +37,35 @@ NetworkAddress NetworkAddress::parse(const QString &name, QString *error)
     else if (scheme == QLatin1String("rfc2217"))
         address.kind = Kind::Rfc2217;
     else
-        return refuse(error, QCoreApplication::translate(
-                                 "NetworkAddress", "%1: nieznany rodzaj adresu %2:// (tcp:// albo "
-                                                   "rfc2217://)")
-                                 .arg(name, scheme));
+        return refuse(problem, name, Why::UnknownScheme, scheme);
     const QString rest = name.mid(schemeEnd + 3);
     qsizetype colon = -1;
     if (rest.startsWith(QLatin1Char('['))) {
         const qsizetype close = rest.indexOf(QLatin1Char(']'));
         if (close < 0)
-            return refuse(
-                error, QCoreApplication::translate("NetworkAddress", "%1: brak ] po adresie IPv6")
-                           .arg(name));
+            return refuse(problem, name, Why::UnclosedBracket);
         address.host = rest.mid(1, close - 1);
         if (QHostAddress(address.host).protocol() != QAbstractSocket::IPv6Protocol)
-            return refuse(
-                error, QCoreApplication::translate("NetworkAddress", "%1: %2 nie jest adresem IPv6")
-                           .arg(name, address.host));
+            return refuse(problem, name, Why::NotIpv6, address.host);
         if (rest.mid(close + 1, 1) != QLatin1String(":"))
-            return refuse(error,
-                          QCoreApplication::translate("NetworkAddress", "%1: brak :PORT po adresie")
-                              .arg(name));
+            return refuse(problem, name, Why::NoPortAfterIpv6);
         colon = close + 1;
     } else {
         colon = rest.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
-            return refuse(error, QCoreApplication::translate("NetworkAddress",
-                                                             "%1: brak :PORT po nazwie hosta")
-                                     .arg(name));
+            return refuse(problem, name, Why::NoPort);
         address.host = rest.left(colon);
         if (address.host.contains(QLatin1Char(':')))
-            return refuse(error,
-                          QCoreApplication::translate("NetworkAddress",
-                                                      "%1: adres IPv6 pisze sie w nawiasach, [::1]")
-                              .arg(name));
+            return refuse(problem, name, Why::UnbracketedIpv6);
         static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*)$"));
         if (!hostName.match(address.host).hasMatch())
-            return refuse(error,
-                          QCoreApplication::translate("NetworkAddress",
-                                                      "%1: \"%2\" nie jest nazwa hosta ani adresem")
-                              .arg(name, address.host));
+            return refuse(problem, name, Why::BadHost, address.host);
     }
     const QString portText = rest.mid(colon + 1);
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     const int port = portText.toInt();
     if (!digits.match(portText).hasMatch() || port < 1 || port > 65535)
-        return refuse(error, QCoreApplication::translate(
-                                 "NetworkAddress", "%1: port \"%2\" nie jest liczba od 1 do 65535")
-                                 .arg(name, portText.left(20)));
+        return refuse(problem, name, Why::BadPort, portText.left(20));
     address.port = quint16(port);
     return address;
 }

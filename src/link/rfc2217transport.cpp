@@ -84,13 +84,12 @@ void Rfc2217Transport::answer(const TelnetCodec::Command &command)
         break;
     case C::DONT:
         if (command.option == ComPort || command.option == Binary)
-            refused = command.option == ComPort
-                          ? tr("zdalny port odmawia RFC 2217 (COM-PORT-OPTION)")
-                          : tr("zdalny port odmawia trybu binarnego");
+            refused.kind =
+                command.option == ComPort ? Refusal::Kind::NoRfc2217 : Refusal::Kind::NoBinaryMode;
         break;
     case C::WONT:
         if (command.option == Binary)
-            refused = tr("zdalny port odmawia trybu binarnego");
+            refused.kind = Refusal::Kind::NoBinaryMode;
         break;
     case C::SB:
         if (command.option == ComPort && !command.payload.isEmpty() &&
@@ -101,14 +100,14 @@ void Rfc2217Transport::answer(const TelnetCodec::Command &command)
     }
 }
 
-bool Rfc2217Transport::negotiate(const std::function<void()> &waitHandler, QString *refusal)
+bool Rfc2217Transport::negotiate(const std::function<void()> &waitHandler, Refusal *refusal)
 {
     using C = TelnetCodec;
     willSent[Binary] = willSent[ComPort] = doSent[Binary] = true;
     sendRaw(C::negotiation(C::WILL, Binary) + C::negotiation(C::DO, Binary) +
             C::negotiation(C::WILL, ComPort));
     if (!waitFor([this] { return comPortAgreed; }, waitHandler)) {
-        *refusal = refused.isEmpty() ? tr("zdalny port nie odpowiedzial na RFC 2217") : refused;
+        *refusal = refusedOr(Refusal::Kind::Rfc2217Unanswered);
         return false;
     }
     sendRaw(setting(SetBaudRate, baudBytes(BaudRate)) +
@@ -125,15 +124,13 @@ bool Rfc2217Transport::negotiate(const std::function<void()> &waitHandler, QStri
         return true;
     };
     if (!waitFor(answered, waitHandler)) {
-        *refusal = refused.isEmpty() ? tr("zdalny port nie potwierdzil ustawien linii") : refused;
+        *refusal = refusedOr(Refusal::Kind::SettingsUnconfirmed);
         return false;
     }
     reported = describeReplies();
-    const QString wrong = mismatch();
-    if (!wrong.isEmpty()) {
-        *refusal = wrong;
+    *refusal = mismatch();
+    if (refusal->kind != Refusal::Kind::None)
         return false;
-    }
     return true;
 }
 
@@ -161,28 +158,34 @@ bool Rfc2217Transport::waitFor(const std::function<bool()> &done,
 {
     const QDeadlineTimer deadline(NegotiationTimeoutMs);
     pull();
-    while (!done() && refused.isEmpty()) {
+    while (!done() && refused.kind == Refusal::Kind::None) {
         if (!waitAWhile(deadline, waitHandler))
             return false;
     }
-    return done() && refused.isEmpty();
+    return done() && refused.kind == Refusal::Kind::None;
 }
 
-QString Rfc2217Transport::mismatch() const
+LinkTransport::Refusal Rfc2217Transport::refusedOr(Refusal::Kind silence) const
 {
+    return refused.kind == Refusal::Kind::None ? Refusal{silence} : refused;
+}
+
+LinkTransport::Refusal Rfc2217Transport::mismatch() const
+{
+    using Kind = Refusal::Kind;
     const auto byteOf = [this](unsigned char command) {
         return static_cast<unsigned char>(replies.value(command).at(0));
     };
     const quint32 baud = baudOf(replies.value(SetBaudRate));
     if (baud != BaudRate)
-        return tr("zdalny port ustawil %1 zamiast %2 bodow").arg(baud).arg(BaudRate);
+        return {Kind::BaudRate, baud, BaudRate};
     if (byteOf(SetDataSize) != DataBits)
-        return tr("zdalny port ustawil %1 bitow danych zamiast 8").arg(byteOf(SetDataSize));
+        return {Kind::DataBits, byteOf(SetDataSize)};
     if (byteOf(SetParity) != NoParity)
-        return tr("zdalny port nie ustawil braku parzystosci (%1)").arg(byteOf(SetParity));
+        return {Kind::Parity, byteOf(SetParity)};
     if (byteOf(SetStopSize) != OneStopBit)
-        return tr("zdalny port nie ustawil 1 bitu stopu (%1)").arg(byteOf(SetStopSize));
+        return {Kind::StopBits, byteOf(SetStopSize)};
     if (byteOf(SetControl) != NoFlowControl)
-        return tr("zdalny port nie wylaczyl kontroli przeplywu (%1)").arg(byteOf(SetControl));
+        return {Kind::FlowControl, byteOf(SetControl)};
     return {};
 }

@@ -28,19 +28,21 @@ public:
 protected:
     QByteArray decode(const QByteArray &received) override;
     QByteArray encode(const QByteArray &data) override;
-    bool negotiate(const std::function<void()> &waitHandler, QString *refusal) override;
+    bool negotiate(const std::function<void()> &waitHandler, Refusal *refusal) override;
 
 private:
     void answer(const TelnetCodec::Command &command);
     bool waitFor(const std::function<bool()> &done, const std::function<void()> &waitHandler);
-    QString mismatch() const;
+    // What it refused, or else what its silence is taken as.
+    Refusal refusedOr(Refusal::Kind silence) const;
+    Refusal mismatch() const;
     QString describeReplies() const;
 
     TelnetCodec codec;
     QMap<unsigned char, bool> willSent; // options offered, or refused when false
     QMap<unsigned char, bool> doSent;   // options asked for, or refused when false
     bool comPortAgreed = false;
-    QString refused;
+    Refusal refused;
     QMap<unsigned char, QByteArray> replies; // the far port's answer to each setting
     QString reported;
 };

@@ -37,7 +37,7 @@ LinkTransport::Opened TcpTransport::open(const std::function<void()> &waitHandle
 {
     Opened result;
     inbox.clear();
-    if (!connectWithin(waitHandler, &result.reason))
+    if (!connectWithin(waitHandler, &result))
         return result;
     // A request leaves at once rather than waiting to be joined by the next.
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -47,7 +47,7 @@ LinkTransport::Opened TcpTransport::open(const std::function<void()> &waitHandle
         result.reason = words;
         return result;
     }
-    if (!negotiate(waitHandler, &result.reason)) {
+    if (!negotiate(waitHandler, &result.refusal)) {
         socket.abort();
         return result;
     }
@@ -60,11 +60,11 @@ LinkTransport::Opened TcpTransport::open(const std::function<void()> &waitHandle
 // bounded. The connection is made on a descriptor of its own and polled in
 // short slices: the toolkit's own wait gives up on the connection when it
 // times out.
-bool TcpTransport::connectWithin(const std::function<void()> &waitHandler, QString *reason)
+bool TcpTransport::connectWithin(const std::function<void()> &waitHandler, Opened *result)
 {
     const QHostInfo host = QHostInfo::fromName(address.host);
     if (host.error() != QHostInfo::NoError || host.addresses().isEmpty()) {
-        *reason = host.errorString();
+        result->reason = host.errorString();
         return false;
     }
     const QHostAddress target = host.addresses().constFirst();
@@ -86,7 +86,7 @@ bool TcpTransport::connectWithin(const std::function<void()> &waitHandler, QStri
     }
     const int fd = ::socket(where.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        result->reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     int code = ::connect(fd, reinterpret_cast<sockaddr *>(&where), length) == 0 ? 0 : errno;
@@ -102,13 +102,15 @@ bool TcpTransport::connectWithin(const std::function<void()> &waitHandler, QStri
     }
     if (code != 0) {
         ::close(fd);
-        *reason = code == EINPROGRESS ? tr("brak polaczenia w ciagu %1 ms").arg(ConnectTimeoutMs)
-                                      : QString::fromLocal8Bit(std::strerror(code));
+        if (code == EINPROGRESS)
+            result->refusal = {Refusal::Kind::NoConnection, ConnectTimeoutMs};
+        else
+            result->reason = QString::fromLocal8Bit(std::strerror(code));
         return false;
     }
     if (!socket.setSocketDescriptor(fd)) {
         ::close(fd);
-        *reason = socket.errorString();
+        result->reason = socket.errorString();
         return false;
     }
     return true;
@@ -129,7 +131,7 @@ bool TcpTransport::closedAtOnce(const std::function<void()> &waitHandler, QStrin
     return true;
 }
 
-bool TcpTransport::negotiate(const std::function<void()> &, QString *)
+bool TcpTransport::negotiate(const std::function<void()> &, Refusal *)
 {
     return true;
 }

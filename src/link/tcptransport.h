@@ -41,9 +41,9 @@ protected:
     // connection; the raw stream is left as it is.
     virtual QByteArray decode(const QByteArray &received) { return received; }
     virtual QByteArray encode(const QByteArray &data) { return data; }
-    // Agrees the line with the far end once connected; false with the
-    // reason in *refusal when it will not have it.
-    virtual bool negotiate(const std::function<void()> &waitHandler, QString *refusal);
+    // Agrees the line with the far end once connected; false with what it
+    // refused in *refusal when it will not have it.
+    virtual bool negotiate(const std::function<void()> &waitHandler, Refusal *refusal);
     // Waits for more from the far end, running waitHandler between short
     // waits; false once the deadline has passed or the connection is gone.
     bool waitAWhile(const QDeadlineTimer &deadline, const std::function<void()> &waitHandler);
@@ -52,7 +52,7 @@ protected:
     void pull();
 
 private:
-    bool connectWithin(const std::function<void()> &waitHandler, QString *reason);
+    bool connectWithin(const std::function<void()> &waitHandler, Opened *result);
     bool closedAtOnce(const std::function<void()> &waitHandler, QString *words);
     void disconnected();
 

@@ -3,7 +3,6 @@
 
 #include "fileaccess.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -59,7 +58,7 @@ QString WireTrace::errorString() const
     return error;
 }
 
-void WireTrace::setFailureHandler(std::function<void(const QString &)> handler)
+void WireTrace::setFailureHandler(std::function<void(const QString &, int)> handler)
 {
     std::lock_guard lock(mutex);
     onFailure = std::move(handler);
@@ -112,9 +111,6 @@ void WireTrace::put(const QString &text)
     if (failed || FileAccess::writeFully(fd, bytes, &code))
         return;
     failed = true;
-    error = QStringLiteral("%1: %2").arg(
-        fileName, code != 0 ? qt_error_string(code)
-                            : QCoreApplication::translate("WireTrace", "nic nie zapisano"));
     if (onFailure && code != ECANCELED)
-        onFailure(error);
+        onFailure(fileName, code);
 }

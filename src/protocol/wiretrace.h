@@ -31,10 +31,12 @@ public:
     // cannot be opened.
     bool open(const QString &fileName);
     QString errorString() const;
-    // Told once, the first time a line cannot be written; no line is tried
-    // after it. A reader that stopped reading fails a line only once a stop
-    // signal is caught, and that is told to nobody: the program is ending.
-    void setFailureHandler(std::function<void(const QString &reason)> handler);
+    // Told once, the first time a line cannot be written, the file's name and
+    // the system's error (errno; 0 when it wrote nothing and gave none); no
+    // line is tried after it. A reader that stopped reading fails a line only
+    // once a stop signal is caught, and that is told to nobody: the program
+    // is ending.
+    void setFailureHandler(std::function<void(const QString &fileName, int error)> handler);
 
     // Time zero for the lines after it, with a line naming the device.
     void opened(const QString &device);
@@ -56,7 +58,7 @@ private:
     QString fileName;
     QString error;
     bool failed = false;
-    std::function<void(const QString &)> onFailure;
+    std::function<void(const QString &, int)> onFailure;
 };
 
 #endif // WIRETRACE_H

@@ -2,6 +2,7 @@
 #include "scanoptions.h"
 
 #include "boardlink.h"
+#include "linkmessages.h"
 #include "shotcontroller.h"
 
 #include <QRegularExpression>
@@ -216,8 +217,8 @@ bool ScanOptions::readDevice()
         return refuse(tr("--port wymaga nazwy urzadzenia"));
     if (parser.isSet("scene") && !values.demo)
         return refuse(tr("--scene dziala tylko z --demo"));
-    if (!BoardLink::addressProblem(parser.value("port")).isEmpty())
-        return refuse(BoardLink::addressProblem(parser.value("port")));
+    if (BoardLink::addressProblem(parser.value("port")).found())
+        return refuse(LinkMessages::addressProblem(parser.value("port")));
     if (parser.isSet("port"))
         values.device = BoardLink::portNameFor(parser.value("port"));
     values.sceneFile = parser.value("scene");

@@ -2,6 +2,7 @@
 #include "addressactions.h"
 
 #include "boardlink.h"
+#include "linkmessages.h"
 
 #include <QInputDialog>
 
@@ -9,7 +10,7 @@ namespace {
 
 bool isAddress(const QString &text)
 {
-    return text.contains(QLatin1String("://")) && BoardLink::addressProblem(text).isEmpty();
+    return text.contains(QLatin1String("://")) && !BoardLink::addressProblem(text).found();
 }
 
 QString askWithInputDialog(QWidget *parent, const QString &title, const QString &label,
@@ -53,7 +54,7 @@ void AddressActions::ask()
 
 void AddressActions::connectTo(const QString &address)
 {
-    const QString problem = BoardLink::addressProblem(address);
+    const QString problem = LinkMessages::addressProblem(address);
     if (!problem.isEmpty() || !address.contains(QLatin1String("://"))) {
         const QString why =
             problem.isEmpty()
