@@ -253,9 +253,12 @@ void rysowanie::mouseMoveEvent(QMouseEvent *event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    const QPointF to = event->position();
-    setViewTransform(viewTransform().pannedBy(to - dragFrom));
-    dragFrom = to;
+    // By whole pixels of the screen, which the echoes already drawn move by
+    // as they are; the rest waits for the next move.
+    const qreal dpr = devicePixelRatio();
+    const QPointF step = QPointF(((event->position() - dragFrom) * dpr).toPoint()) / dpr;
+    setViewTransform(viewTransform().pannedBy(step));
+    dragFrom += step;
 }
 
 void rysowanie::mouseReleaseEvent(QMouseEvent *event)
