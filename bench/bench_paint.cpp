@@ -3,7 +3,8 @@
 // window's default 831 x 561 and at 1600 x 1000, as echoes accumulate over
 // every servo angle, beside the time of drawing the
 // same echoes one by one onto the picture; then what one step of a pan being
-// dragged costs over them, and what storing an echo costs in time and memory.
+// dragged costs over them, and what storing an echo costs in time and memory;
+// then the paint with a million echoes fading over 15 s.
 #include "directpaint.h"
 #include "rysowanie.h"
 
@@ -123,6 +124,42 @@ double dragStepRatio(rysowanie &view, rysowanie &withoutEchoes, QImage &image)
     return step / empty;
 }
 
+// A million echoes of ages spread over a 15 s trail, as a replay stands at
+// its last shot: the paint between steps of the fade, and the paint that
+// colours the layer afresh when a step has passed, once every half second.
+void measureFading(const QSize &size, rysowanie &withoutEchoes, QImage &image)
+{
+    constexpr int Echoes = 1000000;
+    constexpr qint64 FadeMs = 15000;
+    rysowanie view;
+    setOptions(view, size);
+    view.followShownShots();
+    view.setTrails({Trails::Persistence::Seconds15, Trails::Colours::Yellow});
+    view.beginPoints();
+    for (int next = 0; view.shots().shownEchoes() < Echoes; ++next) {
+        const int lewy = 500 + (next * 7919) % 20000;
+        const qint64 time = qint64(next) * (FadeMs - 1000) / Echoes;
+        view.addShot(RecordingRow::pair(time, next % 181, lewy, lewy + (next % 9 - 4) * 50, false));
+    }
+    view.endPoints();
+    withoutEchoes.setAngle(view.currentBeamAngle() + 90);
+    medianMs(3, [&] { view.render(&image); });
+    const auto [paint, none] = interleavedMs(view, withoutEchoes, image);
+    qint64 at = FadeMs - 1000;
+    const double stepped = medianMs(Renders, [&] {
+        at += FadeMs / 30;
+        view.addShot(RecordingRow::noReply(at, 90, false));
+        view.render(&image);
+    });
+    const double ratio = paint / none;
+    std::printf("%d x %d, 1e6 echoes fading over 15 s: paint %.3f ms, with none %.3f ms; "
+                "paint / none: %.3f, goal <= 1.50  %s\n",
+                size.width(), size.height(), paint, none, ratio, ratio <= 1.5 ? "met" : "MISSED");
+    std::printf("  the paint once a step of the fade has passed (every 0.5 s): %.3f ms, "
+                "%.3f x a paint with none\n\n",
+                stepped, stepped / none);
+}
+
 // The paint's cost as echoes accumulate in a view of the given size.
 void measureAt(const QSize &size)
 {
@@ -175,7 +212,10 @@ void measureAt(const QSize &size)
                 dataBytes, heldBytes, 2 * dataBytes, heldBytes <= 2 * dataBytes ? "met" : "MISSED");
     const qreal dpr = view.devicePixelRatio();
     const double layerMiB = view.width() * dpr * view.height() * dpr * 4 / (1024.0 * 1024.0);
-    std::printf("echo layer: %.2f MiB, fixed whatever the number of echoes\n\n", layerMiB);
+    std::printf("echo layer: %.2f MiB, fixed whatever the number of echoes; fading adds a "
+                "second of the same size\n\n",
+                layerMiB);
+    measureFading(size, withoutEchoes, image);
 }
 
 } // namespace

@@ -1418,6 +1418,45 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
     </message>
 </context>
 <context>
+    <name>Trails</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Lewy</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Prawy</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>oba jednakowo</source>
+        <translation>both alike</translation>
+    </message>
+    <message>
+        <source>starsze</source>
+        <translation>older</translation>
+    </message>
+    <message>
+        <source>do %1</source>
+        <translation>up to %1</translation>
+    </message>
+    <message>
+        <source>Echo blizej:</source>
+        <translation>Echo nearer:</translation>
+    </message>
+    <message>
+        <source>Wiek echa:</source>
+        <translation>Echo age:</translation>
+    </message>
+</context>
+<context>
     <name>WindowLayout</name>
     <message>
         <source>Przeciagnij, aby poszerzyc kolumne z dziennikiem</source>

@@ -5,6 +5,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 #include <cmath>
 
 QPointF markerCentreMm(const StoredEcho &echo)
@@ -40,6 +42,7 @@ bool ShotStore::add(const RecordingRow &row, const Calibration &calibration)
     keepFirstShots(shown);
     firstEcho.append(plotted.size());
     rows.append(row);
+    countAngle(row, 1);
     shown = rows.size();
     std::optional<StoredEcho> echo = plottedEcho(row, calibration);
     if (!echo)
@@ -55,6 +58,8 @@ void ShotStore::clear()
     plotted.clear();
     firstEcho.clear();
     shown = 0;
+    shotsAtAngle.fill(0);
+    anglesTold = 0;
 }
 
 void ShotStore::keepFirstShots(qsizetype count)
@@ -62,6 +67,8 @@ void ShotStore::keepFirstShots(qsizetype count)
     if (count < 0 || count >= rows.size())
         return;
     plotted.resize(echoesBefore(count));
+    for (qsizetype i = count; i < rows.size(); ++i)
+        countAngle(rows.at(i), -1);
     rows.resize(count);
     firstEcho.resize(count);
     shown = qMin(shown, count);
@@ -91,4 +98,41 @@ std::optional<qsizetype> ShotStore::nearestEcho(const QPointF &mm, double within
         }
     }
     return nearest;
+}
+
+// Whether a shot tells what lies at its angle.
+static bool tellsOfAngle(const RecordingRow &row)
+{
+    return row.measured && row.angle >= 0 && row.angle <= 180 &&
+           (row.note.isEmpty() || !row.servoNotAcknowledged());
+}
+
+void ShotStore::countAngle(const RecordingRow &row, int step)
+{
+    if (!tellsOfAngle(row))
+        return;
+    qsizetype &count = shotsAtAngle[row.angle];
+    anglesTold += (count == 0) - (count + step == 0);
+    count += step;
+}
+
+// Back from the last shot shown until every angle any shot tells of is found,
+// which a sweep does within two passes.
+QList<qsizetype> ShotStore::latestEchoAtEachAngle() const
+{
+    std::array<bool, 181> found{};
+    int angles = 0;
+    QList<qsizetype> latest;
+    for (qsizetype i = shown; i-- > 0 && angles < anglesTold;) {
+        const RecordingRow &row = rows.at(i);
+        if (!tellsOfAngle(row) || found[row.angle])
+            continue;
+        found[row.angle] = true;
+        ++angles;
+        const qsizetype echo = firstEcho.at(i);
+        if (echo < plotted.size() && plotted.at(echo).shot == i)
+            latest.append(echo);
+    }
+    std::reverse(latest.begin(), latest.end());
+    return latest;
 }

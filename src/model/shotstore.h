@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <array>
 #include <optional>
 
 // Which sensor an echo lies nearer to: on the beam both heard it alike.
@@ -57,12 +58,23 @@ public:
     // within withinMm.
     std::optional<qsizetype> nearestEcho(const QPointF &mm, double withinMm) const;
 
+    // The shown echoes of the latest shown shot at each servo angle, oldest
+    // first: the picture of the latest pass of the beam. A shot measured at
+    // an acknowledged angle that plotted nothing leaves its angle empty; one
+    // without a reply or an acknowledged angle tells nothing of it.
+    QList<qsizetype> latestEchoAtEachAngle() const;
+
 private:
+    void countAngle(const RecordingRow &row, int step);
+
     QList<RecordingRow> rows;
     QList<StoredEcho> plotted;
     // For each shot, the number of echoes stored before it.
     QList<qsizetype> firstEcho;
     qsizetype shown = 0;
+    // How many shots tell of each servo angle, and of how many angles any does.
+    std::array<qsizetype, 181> shotsAtAngle{};
+    int anglesTold = 0;
 };
 
 // Where the echo's marker is drawn, in millimetres in the scene frame: the

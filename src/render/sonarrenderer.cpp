@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -130,25 +131,111 @@ void drawHead(QPainter &painter, const SonarScene &scene, const ViewTransform &v
     painter.restore();
 }
 
+// In the top left corner, where the rings leave room: a swatch and a text for
+// each colour, over a dimmed ground that keeps them readable on the rings.
+void drawLegend(QPainter &painter, const Trails &trails, const QFont &font)
+{
+    const QList<Trails::LegendEntry> entries = trails.legend();
+    if (entries.isEmpty())
+        return;
+    painter.save();
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int line = metrics.height();
+    const int swatch = 8;
+    const int margin = 6;
+    int textWidth = metrics.horizontalAdvance(trails.legendTitle());
+    for (const Trails::LegendEntry &entry : entries)
+        textWidth = qMax(textWidth, swatch + margin + metrics.horizontalAdvance(entry.text));
+    const QRect box(8, 8, textWidth + 2 * margin, (entries.size() + 1) * line + 2 * margin);
+    painter.fillRect(box, QColor(0, 0, 0, 176));
+    painter.setPen(cosmeticPen(Qt::white));
+    const int left = box.left() + margin;
+    int baseline = box.top() + margin + metrics.ascent();
+    painter.drawText(QPoint(left, baseline), trails.legendTitle());
+    for (const Trails::LegendEntry &entry : entries) {
+        baseline += line;
+        const int middle = baseline - metrics.ascent() + line / 2;
+        painter.setPen(cosmeticPen(QColor::fromRgb(entry.colour)));
+        painter.setBrush(QColor::fromRgb(entry.colour));
+        painter.drawEllipse(QRect(left, middle - swatch / 2, swatch, swatch));
+        painter.setPen(cosmeticPen(Qt::white));
+        painter.drawText(QPoint(left + swatch + margin, baseline), entry.text);
+    }
+    painter.restore();
+}
+
 // Each marker is a disc 4 pixels across whose top-left corner is the stored
 // point, in the beam's frame at the time of the measurement; at another scale
-// its centre moves with the picture and its size stays.
+// its centre moves with the picture and its size stays. The device pixels it
+// may touch are returned.
+QRect drawMarker(QPainter &painter, const ViewTransform &view, const StoredEcho &echo)
+{
+    const QPointF half(2, 2);
+    painter.resetTransform();
+    painter.translate(view.pole());
+    painter.rotate(echo.rotation);
+    const QRectF disc(view.scale() * (QPointF(echo.corner) + half) - half, QSizeF(4, 4));
+    painter.drawPie(disc, 0, 5760);
+    return painter.deviceTransform().mapRect(disc).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+// The markers in the picture's own colours: yellow outlined in red.
 void drawMarkers(QImage &layer, const SonarScene &scene, const ViewTransform &view,
                  const QList<qsizetype> &which)
 {
     QPainter painter(&layer);
     painter.setPen(cosmeticPen(Qt::red));
     painter.setBrush(QColor(Qt::yellow));
-    const double k = view.scale();
-    const QPointF half(2, 2);
+    const QList<StoredEcho> &echoes = scene.store.echoes();
+    for (const qsizetype i : which)
+        drawMarker(painter, view, echoes[i]);
+}
+
+qint64 shotTime(const SonarScene &scene, qsizetype echo)
+{
+    return scene.store.shots().at(scene.store.echoes().at(echo).shot).timeMs;
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - (a % b != 0 && a < 0);
+}
+
+// The picture of aging echoes changes in steps: a thirtieth of the time they
+// fade over, or a second where only their colour tells their age.
+qint64 stepMs(const Trails &trails)
+{
+    return trails.fadeMs() > 0 ? trails.fadeMs() / 30 : 1000;
+}
+
+qint64 stepOf(const SonarScene &scene)
+{
+    return floorDiv(scene.pictureTime(), stepMs(scene.trails));
+}
+
+// The markers in the colours of their sides and of their ages at a moment.
+void drawColouredMarkers(QImage &layer, const SonarScene &scene, const ViewTransform &view,
+                         const QList<qsizetype> &which, qint64 atMs)
+{
+    QPainter painter(&layer);
     const QList<StoredEcho> &echoes = scene.store.echoes();
     for (const qsizetype i : which) {
-        painter.resetTransform();
-        painter.translate(view.pole());
-        painter.rotate(echoes[i].rotation);
-        painter.drawPie(QRectF(k * (QPointF(echoes[i].corner) + half) - half, QSizeF(4, 4)), 0,
-                        5760);
+        const qint64 age = atMs - shotTime(scene, i);
+        painter.setPen(cosmeticPen(QColor::fromRgba(scene.trails.outline(echoes[i].side, age))));
+        painter.setBrush(QColor::fromRgba(scene.trails.fill(echoes[i].side, age)));
+        drawMarker(painter, view, echoes[i]);
     }
+}
+
+// Markers whose colours do not change with time.
+void drawStill(QImage &layer, const SonarScene &scene, const ViewTransform &view,
+               const QList<qsizetype> &which)
+{
+    if (scene.trails.colours == Trails::Colours::Yellow)
+        drawMarkers(layer, scene, view, which);
+    else
+        drawColouredMarkers(layer, scene, view, which, 0);
 }
 
 // A marker as drawn: its corner and its rotation.
@@ -178,7 +265,7 @@ QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from, 
     QList<qsizetype> latest;
     const QList<StoredEcho> &echoes = scene.store.echoes();
     for (qsizetype i = scene.store.shownEchoes(); i-- > from;) {
-        if (!wanted(echoes[i]))
+        if (!wanted(i))
             continue;
         const MarkerKey key{echoes[i].corner.x(), echoes[i].corner.y(), echoes[i].rotation};
         if (seen.contains(key))
@@ -192,7 +279,7 @@ QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from, 
 
 QList<qsizetype> latestDistinctMarkers(const SonarScene &scene, qsizetype from = 0)
 {
-    return latestDistinctMarkers(scene, from, [](const StoredEcho &) { return true; });
+    return latestDistinctMarkers(scene, from, [](qsizetype) { return true; });
 }
 
 // The pixels of the layer a marker may touch, its outline and the rounding of
@@ -207,27 +294,6 @@ QRectF markerReach(const StoredEcho &echo, const ViewTransform &view, qreal scal
     return QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
 }
 
-// Drawn without antialiasing, a marker leaves only opaque pixels and the rest
-// stays fully transparent, so laying the layer over the picture gives exactly
-// the pixels of drawing the markers onto it. Premultiplied ARGB32 is the
-// format the raster engine composes without conversion.
-QImage markerLayer(const SonarScene &scene, const ViewTransform &view, qreal scale,
-                   const QList<qsizetype> &which)
-{
-    QImage layer(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull())
-        return layer;
-    layer.setDevicePixelRatio(scale);
-    layer.fill(Qt::transparent);
-    drawMarkers(layer, scene, view, which);
-    return layer;
-}
-
-QImage markerLayer(const SonarScene &scene, const ViewTransform &view, qreal scale)
-{
-    return markerLayer(scene, view, scale, latestDistinctMarkers(scene));
-}
-
 // A pan of the picture by whole pixels of the layer moves every marker by as
 // many: the pixels the layer moves to.
 std::optional<QPoint> wholePixels(const QPointF &move)
@@ -238,10 +304,37 @@ std::optional<QPoint> wholePixels(const QPointF &move)
     return whole;
 }
 
+// Drawn without antialiasing, a marker leaves only opaque pixels and the rest
+// stays fully transparent, so laying the layer over the picture gives exactly
+// the pixels of drawing the markers onto it. Premultiplied ARGB32 is the
+// format the raster engine composes without conversion.
+QImage blankLayer(const ViewTransform &view, qreal scale)
+{
+    QImage layer(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return layer;
+    layer.setDevicePixelRatio(scale);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+// How a marker pixel of the times layer is coded, in its opaque colour's 24
+// bits: the part (outline 0, fill 1), the side, and the shot's time in tenths
+// of a second from the layer's base.
+constexpr qint64 TimeQuantumMs = 100;
+constexpr int TimeBits = 21;
+constexpr qint64 LatestTimeCode = (qint64(1) << TimeBits) - 1;
+constexpr int SideCount = 3;
+
+QRgb timeCode(int part, EchoSide side, qint64 code)
+{
+    return 0xff000000u | quint32(part) << 23 | quint32(side) << TimeBits | quint32(code);
+}
+
 } // namespace
 
 // What comes later covers what came before: rings, sector, guard zone, echoes,
-// then the head over them.
+// then the head over them, and the legend over all.
 void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const ViewTransform &view,
                           const QFont &font, qreal keptScale)
 {
@@ -253,8 +346,8 @@ void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const View
     // The device painted at last, which a widget's painter redirects to.
     const qreal scale = painter.paintEngine()->paintDevice()->devicePixelRatio();
     if (scale == keptScale) {
-        const bool panned =
-            !layer.isNull() && layer.devicePixelRatio() == scale && layerView.isPanOf(view);
+        const bool panned = !layer.isNull() && layer.devicePixelRatio() == scale &&
+                            layerTrails == scene.trails && layerView.isPanOf(view);
         const QPointF move = (view.pole() - layerView.pole()) * scale;
         const std::optional<QPoint> shift = wholePixels(move);
         if (panned && dragging) {
@@ -262,14 +355,18 @@ void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const View
         } else {
             if (panned && shift && !shift->isNull())
                 moveLayer(scene, view, *shift);
-            else if (!layerFits(view, scale))
+            else if (!layerFits(scene, view, scale))
                 remakeLayer(scene, view, scale);
+            followAge(scene);
             painter.drawImage(0, 0, layer);
         }
     } else {
-        painter.drawImage(0, 0, markerLayer(scene, view, scale));
+        SonarRenderer unkept;
+        unkept.remakeLayer(scene, view, scale);
+        painter.drawImage(0, 0, unkept.layer);
     }
     drawHead(painter, scene, view);
+    drawLegend(painter, scene.trails, font);
 }
 
 QImage SonarRenderer::image(const SonarScene &scene, const ViewTransform &view, const QFont &font)
@@ -283,23 +380,151 @@ QImage SonarRenderer::image(const SonarScene &scene, const ViewTransform &view, 
     return picture;
 }
 
-// Where the layer's markers lie, which a view moved since may yet take over.
-void SonarRenderer::echoAdded(const SonarScene &scene)
+// The echoes have aged a step since the layer was coloured.
+void SonarRenderer::followAge(const SonarScene &scene)
 {
-    if (!layer.isNull())
-        drawMarkers(layer, scene, layerView, {scene.store.shownEchoes() - 1});
+    if (!layer.isNull() && scene.trails.timed() && stepOf(scene) != layerStep) {
+        layerStep = stepOf(scene);
+        if (scene.trails.persistence == Trails::Persistence::Off) {
+            layer.fill(Qt::transparent);
+            drawLatest(scene);
+        } else {
+            shade(scene);
+            colourFromTimes(layer.rect());
+        }
+    }
 }
 
-// Drawn over the kept layer, as each in turn would be.
+void SonarRenderer::remakeLayer(const SonarScene &scene, const ViewTransform &view, qreal scale)
+{
+    layer = blankLayer(view, scale);
+    layerView = view;
+    layerTrails = scene.trails;
+    layerStep = stepOf(scene);
+    times = QImage();
+    if (layer.isNull())
+        return;
+    if (scene.trails.persistence == Trails::Persistence::Off) {
+        drawLatest(scene);
+    } else if (!scene.trails.timed()) {
+        drawStill(layer, scene, view, latestDistinctMarkers(scene));
+    } else {
+        times = blankLayer(view, scale);
+        // Times a day each way of the moment shown fit the code.
+        timeBase = layerStep * stepMs(scene.trails) - (LatestTimeCode / 2) * TimeQuantumMs;
+        drawTimes(times, scene, view,
+                  latestDistinctMarkers(scene, 0, [&](qsizetype i) { return alive(scene, i); }));
+        timesOverflow = false;
+        shade(scene);
+        colourFromTimes(layer.rect());
+    }
+}
+
+// Only the latest pass of the beam, which few markers make: drawn afresh.
+void SonarRenderer::drawLatest(const SonarScene &scene)
+{
+    drawColouredMarkers(layer, scene, layerView, scene.store.latestEchoAtEachAngle(),
+                        layerStep * stepMs(scene.trails));
+}
+
+// Whether an echo still shows at the step the layer shows.
+bool SonarRenderer::alive(const SonarScene &scene, qsizetype echo) const
+{
+    const qint64 fade = scene.trails.fadeMs();
+    return fade == 0 || shotTime(scene, echo) > layerStep * stepMs(scene.trails) - fade;
+}
+
+// The device pixels the markers may have touched.
+QRect SonarRenderer::drawTimes(QImage &target, const SonarScene &scene, const ViewTransform &view,
+                               const QList<qsizetype> &which)
+{
+    if (target.isNull())
+        return QRect();
+    QPainter painter(&target);
+    QRect touched;
+    const QList<StoredEcho> &echoes = scene.store.echoes();
+    for (const qsizetype i : which) {
+        const qint64 code = floorDiv(shotTime(scene, i) - timeBase, TimeQuantumMs);
+        timesOverflow = timesOverflow || code > LatestTimeCode;
+        const qint64 held = qBound<qint64>(0, code, LatestTimeCode);
+        painter.setPen(cosmeticPen(QColor::fromRgb(timeCode(0, echoes[i].side, held))));
+        painter.setBrush(QColor::fromRgb(timeCode(1, echoes[i].side, held)));
+        touched |= drawMarker(painter, view, echoes[i]);
+    }
+    return touched & target.rect();
+}
+
+// The colour of each coded pixel at the step shown: by part, side and age in
+// tenths of a second up to the trails' horizon, then one for any older.
+void SonarRenderer::shade(const SonarScene &scene)
+{
+    const qint64 ages = scene.trails.horizonMs() / TimeQuantumMs + 2;
+    shades.resize(2 * SideCount * ages);
+    for (int part = 0; part < 2; ++part) {
+        for (int side = 0; side < SideCount; ++side) {
+            QRgb *row = shades.data() + (part * SideCount + side) * ages;
+            for (qint64 age = 0; age < ages; ++age) {
+                const qint64 ms = age * TimeQuantumMs;
+                const EchoSide echoSide = EchoSide(side);
+                row[age] = qPremultiply(part == 0 ? scene.trails.outline(echoSide, ms)
+                                                  : scene.trails.fill(echoSide, ms));
+            }
+        }
+    }
+}
+
+void SonarRenderer::colourFromTimes(const QRect &pixels)
+{
+    const qint64 ages = shades.size() / (2 * SideCount);
+    const qint64 now = floorDiv(layerStep * stepMs(layerTrails) - timeBase, TimeQuantumMs);
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const QRgb *code = reinterpret_cast<const QRgb *>(times.constScanLine(y));
+        QRgb *shown = reinterpret_cast<QRgb *>(layer.scanLine(y));
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QRgb c = code[x];
+            if (qAlpha(c) == 0) {
+                shown[x] = 0;
+                continue;
+            }
+            const int partSide = int((c >> 23 & 1) * SideCount + (c >> TimeBits & 3));
+            const qint64 age = qBound<qint64>(0, now - (c & LatestTimeCode), ages - 1);
+            shown[x] = shades[partSide * ages + age];
+        }
+    }
+}
+
+void SonarRenderer::shotAdded(const SonarScene &scene)
+{
+    const ShotStore &store = scene.store;
+    const bool plotted = store.shownEchoes() > 0 &&
+                         store.echoes().at(store.shownEchoes() - 1).shot == store.shownShots() - 1;
+    if (scene.trails.persistence == Trails::Persistence::Off)
+        echoesReplaced();
+    else if (plotted)
+        echoesAdded(scene, store.shownEchoes() - 1);
+}
+
+// Drawn over the kept layer, as each in turn would be, where the layer's
+// markers lie, which a view moved since may yet take over.
 void SonarRenderer::echoesAdded(const SonarScene &scene, qsizetype from)
 {
-    if (!layer.isNull())
-        drawMarkers(layer, scene, layerView, latestDistinctMarkers(scene, from));
+    if (layer.isNull() || layerTrails != scene.trails)
+        return;
+    if (scene.trails.persistence == Trails::Persistence::Off) {
+        echoesReplaced();
+    } else if (!scene.trails.timed()) {
+        drawStill(layer, scene, layerView, latestDistinctMarkers(scene, from));
+    } else {
+        colourFromTimes(drawTimes(times, scene, layerView, latestDistinctMarkers(scene, from)));
+        if (timesOverflow)
+            echoesReplaced();
+    }
 }
 
 void SonarRenderer::echoesCleared()
 {
     layer.fill(Qt::transparent);
+    times.fill(Qt::transparent);
 }
 
 void SonarRenderer::echoesReplaced()
@@ -307,10 +532,18 @@ void SonarRenderer::echoesReplaced()
     layer = QImage();
 }
 
-void SonarRenderer::remakeLayer(const SonarScene &scene, const ViewTransform &view, qreal scale)
+std::optional<qint64> SonarRenderer::nextChange(const SonarScene &scene) const
 {
-    layer = markerLayer(scene, view, scale);
-    layerView = view;
+    const ShotStore &store = scene.store;
+    if (!scene.trails.timed() || store.shownEchoes() == 0)
+        return std::nullopt;
+    // Nothing older than the newest echo changes once it stops changing.
+    const qint64 newest = shotTime(scene, store.shownEchoes() - 1);
+    const qint64 step = stepMs(scene.trails);
+    const qint64 next = (stepOf(scene) + 1) * step;
+    if (next - newest > scene.trails.horizonMs() + step)
+        return std::nullopt;
+    return next;
 }
 
 void SonarRenderer::setDragging(bool on)
@@ -322,40 +555,54 @@ void SonarRenderer::setDragging(bool on)
 // along its old edges and its new ones, where a marker cut off by an edge may
 // differ by a pixel from one drawn whole; those bands and what the pan brings
 // into sight are drawn anew, with every marker that can touch them, so that
-// each pixel is the one a layer drawn afresh would have.
+// each pixel is the one a layer drawn afresh would have. Where the echoes
+// age, their times move so and are coloured anew; the few markers of a
+// picture without persistence are all drawn again.
 void SonarRenderer::moveLayer(const SonarScene &scene, const ViewTransform &view, QPoint shift)
 {
-    constexpr int CutReach = 8;
     const qreal scale = layer.devicePixelRatio();
+    if (scene.trails.persistence == Trails::Persistence::Off) {
+        remakeLayer(scene, view, scale);
+        return;
+    }
+    constexpr int CutReach = 8;
     const QRect whole(QPoint(), layer.size());
     const QMargins cut(CutReach, CutReach, CutReach, CutReach);
     const QRectF kept = whole.translated(shift).marginsRemoved(cut) & whole.marginsRemoved(cut);
     const QRectF inside(whole);
-    QImage moved =
-        markerLayer(scene, view, scale, latestDistinctMarkers(scene, 0, [&](const StoredEcho &e) {
-                        const QRectF reach = markerReach(e, view, scale);
-                        return reach.intersects(inside) && !kept.contains(reach);
-                    }));
-    if (moved.isNull()) {
-        layer = moved;
-        return;
-    }
-    moved.setDevicePixelRatio(1);
-    layer.setDevicePixelRatio(1);
-    {
+    const bool timed = scene.trails.timed();
+    const QList<qsizetype> which = latestDistinctMarkers(scene, 0, [&](qsizetype i) {
+        const QRectF reach = markerReach(scene.store.echoes().at(i), view, scale);
+        return reach.intersects(inside) && !kept.contains(reach) && (!timed || alive(scene, i));
+    });
+    QImage &moving = timed ? times : layer;
+    QImage moved = blankLayer(view, scale);
+    if (timed)
+        drawTimes(moved, scene, view, which);
+    else
+        drawStill(moved, scene, view, which);
+    if (!moved.isNull()) {
+        moved.setDevicePixelRatio(1);
+        moving.setDevicePixelRatio(1);
         QPainter painter(&moved);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setClipRect(kept.toRect());
-        painter.drawImage(shift, layer);
+        painter.drawImage(shift, moving);
+        painter.end();
+        moved.setDevicePixelRatio(scale);
     }
-    moved.setDevicePixelRatio(scale);
-    layer = moved;
+    moving = moved;
     layerView = view;
+    if (moved.isNull())
+        layer = QImage();
+    else if (timed)
+        colourFromTimes(layer.rect());
 }
 
-bool SonarRenderer::layerFits(const ViewTransform &view, qreal scale) const
+bool SonarRenderer::layerFits(const SonarScene &scene, const ViewTransform &view, qreal scale) const
 {
-    return !layer.isNull() && layerView == view && layer.devicePixelRatio() == scale;
+    return !layer.isNull() && layerView == view && layer.devicePixelRatio() == scale &&
+           layerTrails == scene.trails;
 }
 
 QString pngFileName(const QString &fileName)

@@ -9,15 +9,20 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QFont;
 class QPainter;
 
 // Paints the sonar picture of a scene over a black background: range rings
 // with their labels, the sector, the guard zone, the echoes, then the head
-// over them. The
-// echo markers are kept in a layer of their own between paints, so that a
-// paint costs the same however many echoes have gathered; a pan moves the
-// layer and draws only the markers it brings into sight.
+// over them, and a legend of the echoes' colours when they are not the
+// picture's own. The echo markers are kept in a layer of their own between
+// paints, so that a paint costs the same however many echoes have gathered;
+// a pan moves the layer and draws only the markers it brings into sight.
+// Where the echoes age, a second layer keeps for each marker pixel its shot's
+// time and side, and the shown layer is coloured from it anew only when a
+// step of time has passed.
 class SonarRenderer
 {
 public:
@@ -30,9 +35,9 @@ public:
     // The whole picture in a 32-bit ARGB image of the view's size.
     QImage image(const SonarScene &scene, const ViewTransform &view, const QFont &font);
 
-    // The scene's last echo was just added: drawn onto the kept layer at once.
-    void echoAdded(const SonarScene &scene);
-    // The scene's echoes from index from on were just added.
+    // The scene's last shot was just stored, with an echo or without.
+    void shotAdded(const SonarScene &scene);
+    // The scene's shots from the one of echo index from on were just added.
     void echoesAdded(const SonarScene &scene, qsizetype from);
     void echoesCleared();
     // The echoes changed in some other way: the next paint draws them anew.
@@ -43,13 +48,30 @@ public:
     // drag draws them.
     void setDragging(bool dragging);
 
+    // When, in the scene's time, the picture next changes with no shot
+    // coming, as its echoes age; none when it stays as it is.
+    std::optional<qint64> nextChange(const SonarScene &scene) const;
+
 private:
-    bool layerFits(const ViewTransform &view, qreal scale) const;
+    bool layerFits(const SonarScene &scene, const ViewTransform &view, qreal scale) const;
     void remakeLayer(const SonarScene &scene, const ViewTransform &view, qreal scale);
     void moveLayer(const SonarScene &scene, const ViewTransform &view, QPoint shift);
+    void followAge(const SonarScene &scene);
+    void drawLatest(const SonarScene &scene);
+    bool alive(const SonarScene &scene, qsizetype echo) const;
+    QRect drawTimes(QImage &target, const SonarScene &scene, const ViewTransform &view,
+                    const QList<qsizetype> &which);
+    void shade(const SonarScene &scene);
+    void colourFromTimes(const QRect &pixels);
 
     QImage layer;            // transparent where no marker is
     ViewTransform layerView; // where its markers were drawn
+    Trails layerTrails;      // how they were coloured
+    qint64 layerStep = 0;    // the step of time it shows, when the echoes age
+    QImage times;            // per marker pixel: its part, side and shot time
+    qint64 timeBase = 0;     // the shot time of times' 0
+    bool timesOverflow = false;
+    QList<QRgb> shades; // the shown colour of each part, side and age in times
     bool dragging = false;
 };
 

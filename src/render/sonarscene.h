@@ -5,6 +5,7 @@
 #include "calibration.h"
 #include "guardzone.h"
 #include "shotstore.h"
+#include "trails.h"
 
 #include <QList>
 #include <QPoint>
@@ -29,6 +30,13 @@ struct SonarScene
     // How the echoes from now on and the beam are placed.
     Calibration calibration;
     int servoAngle = 90;
+    // How long the echoes stay and how they are coloured.
+    Trails trails;
+    // The moment the picture shows, which the echoes' ages are counted to:
+    // a live clock's, or when none is given the last shown shot's, as a
+    // replay or a recording drawn stands at it.
+    std::optional<qint64> clockMs;
+    qint64 pictureTime() const { return clockMs.value_or(store.shownTime()); }
 
     void setServoAngle(int degrees);
     // The beam turns to its new bearing; the echoes stay where they were placed.

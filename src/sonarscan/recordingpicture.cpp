@@ -87,8 +87,9 @@ bool RecordingPicture::watchZone(const QList<RecordingRow> &rows) const
 void RecordingPicture::addShot(const RecordingRow &row, bool keepLayer)
 {
     scene.setServoAngle(row.angle);
-    if (scene.addShot(row) && keepLayer)
-        renderer.echoAdded(scene);
+    scene.addShot(row);
+    if (keepLayer)
+        renderer.shotAdded(scene);
 }
 
 // The numbered frames of an earlier run, a longer one above all, would be

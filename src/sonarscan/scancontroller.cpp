@@ -203,12 +203,12 @@ void ScanController::record(const Shot &shot)
     failed += !shot.answered || !shot.servoAcknowledged;
     if (!sinceFirstShot.isValid())
         sinceFirstShot.start();
-    if (shot.plottable() && picture)
-        picture->addMeasurement(shot.left, shot.right);
     if (zone)
         watchZone(shot.row);
     RecordingRow row = shot.row;
     row.timeMs = shotsDone == 1 ? 0 : sinceFirstShot.elapsed();
+    if (shot.plottable() && picture)
+        picture->addMeasurement(shot.left, shot.right, row.timeMs);
     // Rows on the terminal that shows the progress line start on a line of their own.
     if (settings.csvFile == QLatin1String("-") || settings.jsonFile == QLatin1String("-"))
         progress.clear();

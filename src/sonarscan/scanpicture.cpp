@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "scanpicture.h"
 
-#include "echoposition.h"
 #include "scanoptions.h"
 
 #include <QFont>
@@ -25,10 +24,12 @@ void ScanPicture::setAngle(int angle)
     scene.setServoAngle(angle);
 }
 
-void ScanPicture::addMeasurement(int left, int right)
+// A pair with a side that heard nothing is stored too: without persistence
+// it empties its angle.
+void ScanPicture::addMeasurement(int left, int right, qint64 timeMs)
 {
-    if (bothHeard(left, right) && scene.addEcho(left, right, filter))
-        renderer.echoAdded(scene);
+    scene.addEcho(left, right, filter, timeMs);
+    renderer.shotAdded(scene);
 }
 
 bool ScanPicture::save(const QString &fileName)

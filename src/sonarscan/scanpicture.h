@@ -24,8 +24,9 @@ public:
 
     // A servo move the board acknowledged.
     void setAngle(int angle);
-    // A full reply; the view is given only pairs in which both sides saw an echo.
-    void addMeasurement(int left, int right);
+    // A full reply at an acknowledged angle, at a time in ms since the first
+    // shot; only pairs in which both sides saw an echo plot.
+    void addMeasurement(int left, int right, qint64 timeMs);
     // False with the reason in errorString().
     bool save(const QString &fileName);
     QString errorString() const { return error; }

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QWheelEvent>
 
+#include <climits>
 #include <cmath>
 
 rysowanie::rysowanie(QWidget *parent) : QWidget(parent)
@@ -21,6 +22,8 @@ rysowanie::rysowanie(QWidget *parent) : QWidget(parent)
     // The readout follows the cursor without a button held.
     setMouseTracking(true);
     liveClock.start();
+    agingTimer.setSingleShot(true);
+    connect(&agingTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 ViewTransform rysowanie::viewTransform() const
@@ -54,32 +57,54 @@ void rysowanie::setCalibration(const Calibration &calibration)
     update();
 }
 
+bool rysowanie::hidesShots() const
+{
+    return scene.store.shownShots() < scene.store.shots().size();
+}
+
 void rysowanie::setPoint(int lewy, int prawy)
 {
-    const bool hidden = scene.store.shownShots() < scene.store.shots().size();
-    if (!scene.addEcho(lewy, prawy, differenceLimit != 0, liveTime()))
+    const bool hidden = hidesShots();
+    // Without persistence a shot that plots nothing still empties its angle.
+    if (!scene.addEcho(lewy, prawy, differenceLimit != 0, liveTime()) &&
+        scene.trails.persistence != Trails::Persistence::Off)
         return;
-    echoesChanged(hidden);
+    shotStored(hidden);
+}
+
+void rysowanie::addUnheardShot(int lewy, int prawy)
+{
+    const bool hidden = hidesShots();
+    scene.addEcho(lewy, prawy, differenceLimit != 0, liveTime());
+    shotStored(hidden);
 }
 
 bool rysowanie::addShot(const RecordingRow &row)
 {
-    const bool hidden = scene.store.shownShots() < scene.store.shots().size();
+    const bool hidden = hidesShots();
     const bool plotted = scene.addShot(row);
-    if (plotted || hidden)
-        echoesChanged(hidden);
+    if (plotted || hidden || scene.trails.persistence == Trails::Persistence::Off)
+        shotStored(hidden);
     return plotted;
 }
 
 // Shots a replay stepped back over went with the shot just stored.
-void rysowanie::echoesChanged(bool dropped)
+void rysowanie::shotStored(bool dropped)
 {
     if (dropped)
         renderer.echoesReplaced();
     else if (!gathering)
-        renderer.echoAdded(scene);
+        renderer.shotAdded(scene);
     if (!gathering || dropped)
         update();
+}
+
+void rysowanie::setTrails(const Trails &trails)
+{
+    if (trails == scene.trails)
+        return;
+    scene.trails = trails;
+    update();
 }
 
 void rysowanie::noteLastShot(const QString &note)
@@ -124,15 +149,16 @@ void rysowanie::endPoints()
     update();
 }
 
+// Even a shot without an echo moves the moment shown, and so the echoes' ages.
 void rysowanie::showShots(qsizetype count)
 {
+    const qsizetype shotsBefore = scene.store.shownShots();
     const qsizetype before = scene.store.shownEchoes();
     scene.store.show(count);
-    const qsizetype after = scene.store.shownEchoes();
-    if (after == before)
+    if (scene.store.shownShots() == shotsBefore)
         return;
     // The markers hidden may have covered others.
-    if (after < before)
+    if (scene.store.shownEchoes() < before)
         renderer.echoesReplaced();
     else
         renderer.echoesAdded(scene, before);
@@ -142,6 +168,15 @@ void rysowanie::showShots(qsizetype count)
 void rysowanie::continueLiveFrom(qint64 timeMs)
 {
     liveOffsetMs = timeMs - liveClock.elapsed();
+    followingShownShots = false;
+    update();
+}
+
+void rysowanie::followShownShots()
+{
+    followingShownShots = true;
+    agingTimer.stop();
+    update();
 }
 
 void rysowanie::wyczysc()
@@ -194,13 +229,24 @@ void rysowanie::exportPNG(QString fileName)
         emit exportFailed(fileName, reason);
 }
 
-// The toolkit has already filled the background black.
+// The toolkit has already filled the background black. Live, the echoes
+// age on with the clock, and the picture is painted again when they have
+// aged a step.
 void rysowanie::paintEvent(QPaintEvent *)
 {
+    if (followingShownShots)
+        scene.clockMs.reset();
+    else
+        scene.clockMs = liveTime();
     QPainter painter(this);
     renderer.paint(painter, scene, viewTransform(), font(), devicePixelRatio());
     if (ruler)
         drawRuler(painter);
+    const std::optional<qint64> next = renderer.nextChange(scene);
+    if (next && scene.clockMs)
+        agingTimer.start(int(qBound(qint64(1), *next - *scene.clockMs, qint64(INT_MAX))));
+    else
+        agingTimer.stop();
 }
 
 // One notch of the wheel zooms by a quarter, about the point under the cursor.

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -74,6 +75,19 @@ public:
     void continueLiveFrom(qint64 timeMs);
     // The time a live shot now gets: milliseconds on the view's clock.
     qint64 liveTime() const;
+    // Until continueLiveFrom, the echoes' ages are counted to the last shot
+    // shown, where a replay or an opened recording stands, and not to the
+    // view's clock.
+    void followShownShots();
+    // A live shot at the current angle whose pair has a side that heard
+    // nothing: stored without an echo, so that a picture without persistence
+    // shows nothing at that angle any more.
+    void addUnheardShot(int lewy, int prawy);
+
+    // How long the echoes stay and how they are coloured; the picture's own
+    // until set.
+    void setTrails(const Trails &trails);
+    const Trails &trails() const { return scene.trails; }
 
 public slots:
     void setAngle(int degrees);
@@ -114,7 +128,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void echoesChanged(bool dropped);
+    void shotStored(bool dropped);
+    bool hidesShots() const;
     void drawRuler(QPainter &painter) const;
 
     SonarScene scene;
@@ -123,6 +138,8 @@ private:
     qsizetype gatheredFrom = 0; // the first point stored since beginPoints()
     QElapsedTimer liveClock;
     qint64 liveOffsetMs = 0;
+    bool followingShownShots = false;
+    QTimer agingTimer; // repaints when the echoes have aged a step
     SonarRenderer renderer;
     ViewTransform place;   // its size is followed by viewTransform()
     bool dragging = false; // a left-button drag pans

@@ -408,9 +408,12 @@ void MainWindowImpl::showShot(const Shot &shot)
     distanceDisplay->setStale(!shot.answered);
     if (shot.plottable()) {
         wyswietl_wyniki(shot.left, shot.right);
-        // The view stores a shot for every pair it is given.
+        // The view stores a shot for every pair it is given; one it is not
+        // given empties its angle in a picture without persistence.
         if (bothHeard(shot.left, shot.right))
             widget->noteLastShot(shot.row.note);
+        else
+            widget->addUnheardShot(shot.left, shot.right);
     } else if (shot.answered)
         distanceDisplay->show(shot.left, shot.right, controller->calibration());
     recordings->liveShotTaken();

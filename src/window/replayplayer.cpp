@@ -31,6 +31,7 @@ void ReplayPlayer::open(const QList<RecordingRow> &rows, const Calibration &cali
     QList<qint64> times;
     times.reserve(rows.size());
     open_ = true;
+    view->followShownShots();
     QElapsedTimer sinceYield;
     sinceYield.start();
     for (qsizetype i = 0; i < rows.size();) {
