@@ -75,6 +75,8 @@ private slots:
     void stopsCleanlyOnSignal();
     void resetsOnOpen();
     void sonarscanWaitsOutTheBoot();
+    void sonarscanTellsRestart_data();
+    void sonarscanTellsRestart();
 
 private:
     QString scene(const QString &name) const;
@@ -368,6 +370,48 @@ void tst_Avrboard::sonarscanWaitsOutTheBoot()
     QCOMPARE(rows.first().angle, 45);
     QCOMPARE(rows.first().left, left);
     QCOMPARE(rows.first().right, right);
+}
+
+void tst_Avrboard::sonarscanTellsRestart_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::addColumn<QList<QStringList>>("scans");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QList<int>>("told"); // lines telling it, in each scan's standard error
+    const QStringList sweep{"--width", "40"};
+    const QStringList shot{"--shots", "1"};
+    // The first scan browns the board out; the next is the first to greet it since.
+    QTest::newRow("brown-out") << QStringList{"--fast", "--brown-out-at", "3"}
+                               << QList<QStringList>{sweep, shot, shot}
+                               << "spadek napiecia zasilania (brown-out)" << QList<int>{0, 1, 0};
+    QTest::newRow("reset on open")
+        << QStringList{"--reset-on-open", "--boot-delay", "300"} << QList<QStringList>{shot, shot}
+        << "sygnal RESET (przycisk albo otwarcie portu)" << QList<int>{1, 1};
+}
+
+// sonarscan tells a restart that its handshake found, once for each.
+void tst_Avrboard::sonarscanTellsRestart()
+{
+    QFETCH(QStringList, board);
+    QFETCH(QList<QStringList>, scans);
+    QFETCH(QString, cause);
+    QFETCH(QList<int>, told);
+    BoardProcess avr(QStringLiteral(AVRBOARD));
+    const QString device = avr.start(board);
+    QVERIFY2(!device.isEmpty(), qPrintable(avr.output()));
+    const QString line = "sonarscan: Plytka uruchomila sie ponownie: " + cause + "\n";
+    for (qsizetype i = 0; i < scans.size(); ++i) {
+        QProcess sonarscan;
+        sonarscan.start(QStringLiteral(SONARSCAN), QStringList{"--port", device, "--quiet", "--csv",
+                                                               dir.filePath("restart.csv")} +
+                                                       scans.at(i));
+        QVERIFY(sonarscan.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(sonarscan.readAllStandardError());
+        // The shot at the brown-out goes unacknowledged, which the exit status tells.
+        QCOMPARE(sonarscan.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(errors.count(line) == told.at(i),
+                 qPrintable(QStringLiteral("scan %1:\n%2").arg(i).arg(errors)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Avrboard)

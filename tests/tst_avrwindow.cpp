@@ -5,6 +5,7 @@
 #include "boardprocess.h"
 #include "mainwindowimpl.h"
 #include "recorder.h"
+#include "recordingreader.h"
 #include "scene.h"
 
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ private slots:
     void seriesDrawsAsAgainstEmulator_data();
     void seriesDrawsAsAgainstEmulator();
     void connectsToBoardThatResets();
+    void restartFoundMidSeries();
 };
 
 namespace {
@@ -115,6 +117,51 @@ void tst_AvrWindow::connectsToBoardThatResets()
     QVERIFY2(!log.contains("Podlacz urzadzenie"), qPrintable(log));
     window.pomiar_jeden->click();
     QTRY_COMPARE(window.widget->storedPoints().size(), 1);
+}
+
+// A brown-out in a series, found by the handshake of a "Polacz" meanwhile:
+// the log says so once, after the version, and the recording after it notes
+// the rest of the series as shots after a restart.
+void tst_AvrWindow::restartFoundMidSeries()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    BoardProcess avr(QStringLiteral(AVRBOARD));
+    const QString device = avr.start({"--fast", "--brown-out-at", "6"});
+    QVERIFY2(!device.isEmpty(), qPrintable(avr.output()));
+    MainWindowImpl window;
+    window.recorder()->setFolder(dir.path());
+    window.recorder()->setEnabled(true);
+    window.choosePort(device);
+    const QString restart =
+        QStringLiteral("Plytka uruchomila sie ponownie: spadek napiecia zasilania (brown-out)");
+    const auto restartLines = [&] { return window.textEdit->toPlainText().count(restart); };
+    QCOMPARE(restartLines(), 0);
+    window.ograniczenie_serwa->setChecked(true);
+    window.obszar->setValue(40);
+    window.pomiar_seria->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.progressBar->value() >= 12, 30000);
+    const QString before = window.recorder()->currentFile();
+    window.openPort();
+    QTRY_COMPARE(restartLines(), 1);
+    const QStringList lines = window.textEdit->toPlainText().split('\n');
+    const qsizetype at = lines.indexOf(restart);
+    QVERIFY(lines.at(at - 1).startsWith("Inicjacja powiodla sie, wersja oprogramowania: 1.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.pomiar_seria->isEnabled(), 60000);
+    const QString after = window.recorder()->lastFile();
+    window.openPort();
+    QTRY_VERIFY(window.textEdit->toPlainText().endsWith("Inicjacja powiodla sie, wersja "
+                                                        "oprogramowania: 1.0"));
+    QCOMPARE(restartLines(), 1);
+
+    for (const auto &[file, noted] : {std::pair(before, false), std::pair(after, true)}) {
+        RecordingReader reader;
+        QVERIFY2(reader.read(file), qPrintable(reader.errorMessage(file)));
+        QVERIFY(!reader.rows().isEmpty());
+        for (const RecordingRow &row : reader.rows())
+            QVERIFY2(row.note.split("; ").contains("after restart") == noted,
+                     qPrintable(QStringLiteral("%1: %2").arg(file, row.note)));
+    }
 }
 
 QTEST_MAIN(tst_AvrWindow)

@@ -394,6 +394,26 @@ or &quot;%1&quot; to try the program without a board</translation>
         <source>nic nie zapisano</source>
         <translation>nothing written</translation>
     </message>
+    <message>
+        <source>spadek napiecia zasilania (brown-out)</source>
+        <translation>the supply voltage sagged (brown-out)</translation>
+    </message>
+    <message>
+        <source>watchdog (oprogramowanie plytki przestalo odpowiadac)</source>
+        <translation>the watchdog (the board&apos;s firmware stopped responding)</translation>
+    </message>
+    <message>
+        <source>sygnal RESET (przycisk albo otwarcie portu)</source>
+        <translation>the RESET signal (the button or the port being opened)</translation>
+    </message>
+    <message>
+        <source>nieznane flagi %1</source>
+        <translation>unknown flags %1</translation>
+    </message>
+    <message>
+        <source>Plytka uruchomila sie ponownie: %1</source>
+        <translation>The board restarted: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "linkmessages.h"
 
+#include "protocol.h"
+
 namespace {
 
 QString hex(unsigned char byte)
@@ -137,6 +139,22 @@ QString LinkMessages::refusal(const LinkTransport::Refusal &refusal)
         return tr("zdalny port nie wylaczyl kontroli przeplywu (%1)").arg(refusal.value);
     }
     return {};
+}
+
+QString LinkMessages::restarted(int flags)
+{
+    QStringList causes;
+    if (flags & protocol::RestartBrownOut)
+        causes << tr("spadek napiecia zasilania (brown-out)");
+    if (flags & protocol::RestartWatchdog)
+        causes << tr("watchdog (oprogramowanie plytki przestalo odpowiadac)");
+    if (flags & protocol::RestartExternal)
+        causes << tr("sygnal RESET (przycisk albo otwarcie portu)");
+    const int known = protocol::RestartPowerOn | protocol::RestartExternal |
+                      protocol::RestartBrownOut | protocol::RestartWatchdog;
+    if (flags & ~known)
+        causes << tr("nieznane flagi %1").arg(hex(static_cast<unsigned char>(flags & ~known)));
+    return tr("Plytka uruchomila sie ponownie: %1").arg(causes.join(QLatin1String(", ")));
 }
 
 QString LinkMessages::requestNotSent()

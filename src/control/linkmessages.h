@@ -27,6 +27,9 @@ public:
     static QString addressProblem(const QString &portName);
     // What the far end of a network address refused.
     static QString refusal(const LinkTransport::Refusal &refusal);
+    // The board restarted for the reasons in `flags`, its reset flags
+    // (protocol::RestartExternal ...): "Plytka uruchomila sie ponownie: ...".
+    static QString restarted(int flags);
     static QString requestNotSent();
     static QString traceFailed(const QString &fileName, int error);
 };

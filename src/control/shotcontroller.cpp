@@ -155,11 +155,21 @@ QVersionNumber ShotController::initialise()
 {
     Exchange exchange(this);
     const QVersionNumber firmware = boardLink->initialise();
+    // A board greeted before since it started has been found by someone already.
+    const BoardLink::Start start = boardLink->boardStart();
+    const bool poweredOn = start.restartFlags & protocol::RestartPowerOn;
+    restartFlags = start.greetingsBefore == 0 && !poweredOn ? start.restartFlags : 0;
+    seriesAfterRestart = seriesAfterRestart || (restartFlags != 0 && seriesRunning);
     if (!firmware.isNull()) {
         shotRecorder->setFirmware(firmware.toString());
         emit initialised(firmware);
     }
     return firmware;
+}
+
+QString ShotController::restartReport() const
+{
+    return restartFlags != 0 ? LinkMessages::restarted(restartFlags) : QString();
 }
 
 bool ShotController::moveServo(int angle)
@@ -232,6 +242,8 @@ bool ShotController::takeShot(int angle, Shot *shot)
         shot->row.addNote(note);
     if (!shot->servoAcknowledged)
         shot->row.markServoNotAcknowledged();
+    if (seriesRunning && seriesAfterRestart)
+        shot->row.addNote(QLatin1String(AfterRestartNote));
     if (pairs.size() > 1)
         shot->row.addNote(QStringLiteral("pings ") + pairs.join(QLatin1Char(' ')));
     checkingFromThisShot = !wasChecking && check.isChecking();
@@ -386,6 +398,7 @@ void ShotController::endSeries(SeriesEnd why)
     silentShots = 0;
     const bool wasRunning = seriesRunning;
     seriesRunning = false;
+    seriesAfterRestart = false;
     if (!wasRunning)
         return;
     tellReplies();

@@ -113,6 +113,11 @@ public:
     bool isOpen() const;
     // The handshake: the board's firmware version, null when it did not answer.
     QVersionNumber initialise();
+    // What the last handshake found of a restart since anyone last greeted
+    // the board, for a reason other than power on: the line saying why, for
+    // the log, or nothing. The shots of a series under way then are noted
+    // "after restart" until it ends.
+    QString restartReport() const;
     // True, with servoAcknowledged(), when the board acknowledged the move.
     bool moveServo(int angle);
     // One shot at `angle`. False, with nothing sent, when no port is open, and
@@ -231,6 +236,8 @@ private:
     int measurementReplies = 0;
     int badChecksums = 0;
     bool seriesRunning = false;
+    int restartFlags = 0;            // of the restart the last handshake found
+    bool seriesAfterRestart = false; // the series under way straddles it
     QTimer timer;
     std::chrono::milliseconds interval{DefaultIntervalMs};
     std::chrono::steady_clock::time_point nextShot;

@@ -151,6 +151,7 @@ BoardLink::OpenResult BoardLink::open()
         late = 0;
         unaskedBytes = 0;
         lastFailure = Failure{};
+        start = {};
     }
     return result;
 }
@@ -399,8 +400,8 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
             trace->read(reply, protocol::describeReply(reply));
     }
     // Nothing owed, nothing late: the board answered in step.
-    const bool inStep = !owedBefore && late == lateBefore && !takeBack &&
-                        reply.size() == protocol::ReplySize;
+    const bool inStep =
+        !owedBefore && late == lateBefore && !takeBack && reply.size() == protocol::ReplySize;
     if (inStep)
         answersLate = false;
     // A whole reply always counts as the board's voice. A piece of one to the
@@ -636,6 +637,7 @@ QVersionNumber BoardLink::initialise()
     cancelled = false;
     greeting = true;
     const auto greeted = qScopeGuard([this] { greeting = false; });
+    start = {};
     QByteArray reply;
     bool answered = acknowledgedExchange(CMD_INIT, 0, ST_INIT_OK, &reply);
     int greetings = 1;
@@ -651,8 +653,10 @@ QVersionNumber BoardLink::initialise()
         answered = exchange(CMD_INIT, 0, ST_INIT_OK, &reply, QDeadlineTimer(ReplyWindowMs));
         ++greetings;
     }
-    if (answered)
+    if (answered) {
+        start = {protocol::restartFlags(reply), protocol::greetingsBefore(reply)};
         return QVersionNumber(protocol::versionMajor(reply), protocol::versionMinor(reply));
+    }
     if (cancelled)
         lastFailure = Failure{Failure::Kind::Cancelled};
     else if (greetings > 1 && !heard)

@@ -108,6 +108,16 @@ public:
     // opened, as one still in its bootloader after the open reset it, is
     // greeted again until the boot wait has passed since the open.
     QVersionNumber initialise();
+    // Why the board last started, and how many greetings it had answered
+    // since, as its reply to the last handshake said (protocol::restartFlags,
+    // protocol::greetingsBefore); zeros before one answered, and from a board
+    // that fills neither.
+    struct Start
+    {
+        int restartFlags = 0;
+        int greetingsBefore = 0;
+    };
+    Start boardStart() const { return start; }
     // Milliseconds from the open in which a silent board is greeted again;
     // 0 greets it once. 2500 unless set.
     void setBootWait(int ms);
@@ -244,6 +254,7 @@ private:
     int requestsSinceOpen = 0;
     int late = 0;
     Failure lastFailure;
+    Start start;
     bool moreBytes = false;
     std::function<void()> waitHandler;
 };

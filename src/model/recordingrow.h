@@ -41,6 +41,9 @@ inline constexpr char MeasurementRepliesKey[] = "# measurement replies ";
 // The note column's words.
 inline constexpr char NoReplyNote[] = "no reply";
 inline constexpr char ServoNotAcknowledgedNote[] = "servo not acknowledged";
+// A shot of a series under way when a handshake found that the board had
+// restarted: its servo had gone back to where the firmware starts it.
+inline constexpr char AfterRestartNote[] = "after restart";
 
 // One shot as it reached the display code.
 struct RecordingRow

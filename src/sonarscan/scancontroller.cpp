@@ -154,6 +154,8 @@ bool ScanController::openDevice(const QString &device)
         say(controller.failureReason());
         return false;
     }
+    if (const QString restart = controller.restartReport(); !restart.isEmpty())
+        say(restart);
     RecordingMetadata metadata;
     metadata.device = settings.demo ? demoDevice(device) : device;
     metadata.firmware = firmware.toString();

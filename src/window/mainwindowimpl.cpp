@@ -383,6 +383,8 @@ bool MainWindowImpl::inicjuj()
     if (version.isNull())
         return false;
     log(tr("Inicjacja powiodla sie, wersja oprogramowania: %1").arg(version.toString()));
+    if (const QString restart = controller->restartReport(); !restart.isEmpty())
+        log(restart);
     return true;
 }
 
