@@ -3,7 +3,6 @@
 // pulse range, deadband and speed, sensors that hear each other's sound or
 // are missing, a supply that sags, and a line that carries junk. Each case
 // reads the bytes on the wire and avrboard's log of the pins.
-#include "boardlink.h"
 #include "boardprocess.h"
 #include "protocol.h"
 #include "rawline.h"
@@ -327,23 +326,21 @@ void tst_Firmware::slowestRepliesInsideWindow_data()
 }
 
 // The longest servo moves, end to end, and measurements that hear nothing on
-// either side, as the link makes them, are each answered within 600 ms of
-// the request on the simulated line, whatever the load on this machine.
+// either side are each answered within 600 ms of the request on the simulated
+// line. The host waits as long as the simulation takes: a sanitized or busy
+// avrboard may run slower than real time, and what counts is its own clock.
 void tst_Firmware::slowestRepliesInsideWindow()
 {
     QFETCH(QStringList, board);
     Bench bench(log());
     QVERIFY(bench.start(QStringList{"--fast", "--scene", dir.filePath("far.txt")} + board));
-    bench.line.close();
-    BoardLink link;
-    QVERIFY(link.open(bench.device).opened);
     const QByteArray nothing = protocol::measureReply(RAW_OUT_OF_RANGE, RAW_OUT_OF_RANGE);
-    QVERIFY(link.moveServo(0));
-    QCOMPARE(link.measure(), nothing);
-    QVERIFY(link.moveServo(180));
-    QCOMPARE(link.measure(), nothing);
-    QCOMPARE(link.measure(), nothing);
-    link.close();
+    const QByteArray measure = protocol::request(CMD_MEASURE, 0);
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 0), 1, 10000), servoOk);
+    QCOMPARE(bench.exchange(measure, 1, 10000), nothing);
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 180), 1, 10000), servoOk);
+    QCOMPARE(bench.exchange(measure, 1, 10000), nothing);
+    QCOMPARE(bench.exchange(measure, 1, 10000), nothing);
     const QList<double> waits = exchangeTimes(bench.logged(QStringLiteral("^([0-9.]+) (in|out) ")));
     QCOMPARE(waits.size(), 5);
     for (const double ms : waits)
