@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Takes the README's pictures, shown on a real X display (run it under
 // xvfb-run): the window after one sweep of the demo room, and the same sweep
-// opened again and replayed to shot 200 with the replay bar under the view;
-// in the language of the locale, as the program would speak. With --screen,
+// opened again and replayed to shot 200 with the replay bar under the view,
+// the readout with a ruler, and a guard zone flashing; in the language of the
+// locale, as the program would speak. With --screen,
 // the window after the sweep filling the whole screen, as a maximised window
 // does, and the screen taken as it is shown, by ImageMagick's import.
 #include "boardemulator.h"
+#include "guardzoneactions.h"
 #include "mainwindowimpl.h"
 #include "recorder.h"
 #include "replayplayer.h"
@@ -29,9 +31,9 @@
 namespace {
 
 // Once the last repaint has landed.
-bool grab(MainWindowImpl &window, const char *name)
+bool grab(MainWindowImpl &window, const char *name, int settleMs = 200)
 {
-    QTest::qWait(200);
+    QTest::qWait(settleMs);
     QByteArray png;
     QBuffer buffer(&png);
     QString reason = QStringLiteral("the image cannot be encoded");
@@ -69,8 +71,8 @@ int main(int argc, char **argv)
     for (const auto &translator : translators)
         QCoreApplication::installTranslator(translator.get());
     const bool wholeScreen = argc == 3 && qstrcmp(argv[1], "--screen") == 0;
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png [READOUT.png]\n"
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png [READOUT.png [ZONE.png]]\n"
                              "       sonarshot --screen SCREEN.png\n");
         return 2;
     }
@@ -121,5 +123,24 @@ int main(int argc, char **argv)
     const QPointF echo =
         place.mmToPixels(markerCentreMm(store.echoes().at(store.shownEchoes() / 2)));
     send(QEvent::MouseMove, echo, Qt::NoButton, Qt::NoButton);
-    return grab(window, argv[3]) ? 0 : 1;
+    if (!grab(window, argv[3]))
+        return 1;
+    if (argc == 4)
+        return 0;
+    // A guard zone around the front-left post, flashing as the sweep comes
+    // back over it, the alarm in the log.
+    view->clearRuler();
+    QEvent away(QEvent::Leave);
+    QCoreApplication::sendEvent(view, &away);
+    window.actionWyczysc->trigger();
+    window.guardZoneActions()->setZone(GuardZone::fromText(QStringLiteral("105:140:450:900")));
+    window.pomiar_seria->click();
+    const auto alarms = [&window] {
+        return window.textEdit->toPlainText().count(QStringLiteral("Alarm: "));
+    };
+    while (alarms() < 2)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const bool taken = grab(window, argv[4], 0);
+    window.pomiar_stop();
+    return taken ? 0 : 1;
 }

@@ -157,8 +157,9 @@ void tst_layout::windowFrame()
     QStringList measure;
     for (QAction *action : ui.menuPomiar->actions())
         measure << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(measure, (QStringList{"Pingi na strzal:", "-", "Temperatura powietrza...",
-                                   "Przesuniecie serwa...", "Serwo odwrocone"}));
+    QCOMPARE(measure,
+             (QStringList{"Pingi na strzal:", "-", "Temperatura powietrza...",
+                          "Przesuniecie serwa...", "Serwo odwrocone", "-", "Strefa ochronna..."}));
     QCOMPARE(ui.menuPomiar->actions().first(), ui.menuPingi->menuAction());
     QVERIFY(ui.actionSerwoOdwrocone->isCheckable() && !ui.actionSerwoOdwrocone->isChecked());
     QCOMPARE(ui.menuPingi->title(), QStringLiteral("Pingi na strzal:"));

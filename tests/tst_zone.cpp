@@ -1,18 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "boardemulator.h"
+#include "guardzoneactions.h"
+#include "linkrig.h"
 #include "protocol.h"
+#include "windowsettings.h"
+#include "zonedialog.h"
 
+#include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QtMath>
 
-// The guard zone as sonarscan watches it, live and over a recording.
+#include <cmath>
+
+// The guard zone as the window and sonarscan watch it, live and over a recording.
 class tst_Zone : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void windowAlarmsOncePerEntry();
+    void drawnWhereTheViewPutsIt();
+    void noZoneLeavesThePicture();
+    void dialogRefusesAZoneWithoutRoom();
+    void rememberedWithTheSettings();
     void sonarscanTellsEntriesAndExits_data();
     void sonarscanTellsEntriesAndExits();
     void sonarscanZoneOutranksLostReplies();
@@ -66,7 +82,156 @@ QString clear(int shot)
     return QStringLiteral("sonarscan: Strefa ochronna znow pusta w strzale %1").arg(shot);
 }
 
+// Fills in the dialog the next "Strefa ochronna..." opens and presses OK.
+void answerZoneDialog(double from, double to, double nearMm, double farMm)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<ZoneDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->ui.watched->setChecked(true);
+        dialog->ui.fromBearing->setValue(from);
+        dialog->ui.toBearing->setValue(to);
+        dialog->ui.nearRange->setValue(nearMm);
+        dialog->ui.farRange->setValue(farMm);
+        dialog->ui.buttons->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+QStringList alarms(const MainWindowImpl &window)
+{
+    return rig::logLines(window).filter(QRegularExpression(QStringLiteral("^Alarm: ")));
+}
+
+QColor pixelAt(rysowanie &view, const QPointF &mm)
+{
+    return view.grab().toImage().pixelColor(view.viewTransform().mmToPixels(mm).toPoint());
+}
+
+// A point at a bearing on the servo's scale and a distance from the axis.
+QPointF at(double bearing, double mm)
+{
+    const double a = qDegreesToRadians(bearing);
+    return QPointF(mm * std::cos(a), mm * std::sin(a));
+}
+
 } // namespace
+
+// "Jeden" at the dial's angle: in, in again, out, in at the zone's edge.
+void tst_Zone::windowAlarmsOncePerEntry()
+{
+    BoardEmulator board;
+    watchedRoom(board);
+    QVERIFY(board.start());
+    MainWindowImpl window;
+    answerZoneDialog(85, 95, 425, 500);
+    window.actionStrefaOchronna->trigger();
+    QVERIFY(window.widget->guardZone());
+    QCOMPARE(rig::logLines(window).last(),
+             QStringLiteral("Strefa ochronna: kierunki 85\u00b0 do 95\u00b0, od 425 do 500 mm od "
+                            "osi"));
+    rig::choose(window, board);
+    // True once the view has the shot.
+    const auto shoot = [&window](int angle) {
+        const qsizetype before = window.widget->shots().shots().size();
+        window.dial_kat->setValue(angle);
+        window.pomiar_jeden->click();
+        return QTest::qWaitFor([&] { return window.widget->shots().shots().size() == before + 1; });
+    };
+    const QString ahead =
+        QStringLiteral("Alarm: echo w strefie ochronnej: oba, kierunek 90.0\u00b0, 425 mm od osi");
+
+    QVERIFY(shoot(90));
+    QCOMPARE(alarms(window), QStringList{ahead});
+    QVERIFY(window.widget->isGuardZoneFlashing());
+    QVERIFY(window.widget->isGuardZoneLit());
+    const QColor lit = pixelAt(*window.widget, at(88, 470));
+    QTRY_VERIFY(!window.widget->isGuardZoneFlashing());
+    QVERIFY(!window.widget->isGuardZoneLit());
+    const QColor dark = pixelAt(*window.widget, at(88, 470));
+    QVERIFY2(lit != dark && dark != Qt::black, qPrintable(lit.name() + " " + dark.name()));
+
+    QVERIFY(shoot(90));
+    QVERIFY(shoot(91));
+    QCOMPARE(alarms(window), QStringList{ahead});
+    QVERIFY(!window.widget->isGuardZoneFlashing());
+    QVERIFY(shoot(100)); // 680 mm away: clear
+    QVERIFY(shoot(95));
+    const QString edge =
+        QStringLiteral("Alarm: echo w strefie ochronnej: oba, kierunek 95.0\u00b0, 425 mm od osi");
+    QCOMPARE(alarms(window), (QStringList{ahead, edge}));
+    QVERIFY(window.widget->isGuardZoneFlashing());
+}
+
+// Through the view's transform: inside the zone at the view's size and when
+// zoomed, and black just beyond its far range.
+void tst_Zone::drawnWhereTheViewPutsIt()
+{
+    rysowanie view;
+    view.resize(1200, 800);
+    view.setGuardZone(GuardZone::fromText(QStringLiteral("60:120:400:800")));
+    for (int zoomed = 0; zoomed < 2; ++zoomed) {
+        QVERIFY(pixelAt(view, at(90, 600)) != Qt::black);
+        QVERIFY(pixelAt(view, at(70, 450)) != Qt::black);
+        QCOMPARE(pixelAt(view, at(90, 830)), QColor(Qt::black));
+        QCOMPARE(pixelAt(view, at(130, 600)), QColor(Qt::black));
+        view.setViewTransform(view.viewTransform().zoomedAbout(QPointF(600, 300), 2));
+    }
+}
+
+// Without a zone, and after one is taken away, the picture is as it always was.
+void tst_Zone::noZoneLeavesThePicture()
+{
+    rysowanie view;
+    view.resize(SonarViewSize);
+    view.rysuj_siatke(2);
+    view.setAngle(80);
+    view.setPoint(5000, 5000);
+    const QImage before = view.grab().toImage();
+    view.setGuardZone(GuardZone::fromText(QStringLiteral("60:120:0:800")));
+    QVERIFY(view.grab().toImage() != before);
+    view.flashGuardZone();
+    view.setGuardZone(std::nullopt);
+    QVERIFY(!view.isGuardZoneFlashing());
+    QCOMPARE(view.grab().toImage(), before);
+}
+
+void tst_Zone::dialogRefusesAZoneWithoutRoom()
+{
+    ZoneDialog dialog;
+    dialog.setZone(GuardZone::fromText(QStringLiteral("60:120:400:800")));
+    dialog.ui.nearRange->setValue(900);
+    dialog.show();
+    dialog.ui.buttons->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.ui.problem->isVisible());
+    dialog.ui.watched->setChecked(false);
+    dialog.ui.buttons->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.zone(), std::nullopt);
+}
+
+void tst_Zone::rememberedWithTheSettings()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QSettings settings(dir.filePath("sonarpanel.conf"), QSettings::IniFormat);
+    const std::optional<GuardZone> zone = GuardZone::fromText(QStringLiteral("-20:20.5:0:750"));
+    {
+        MainWindowImpl window;
+        window.guardZoneActions()->setZone(zone);
+        WindowSettings(&settings).save(&window);
+    }
+    MainWindowImpl again;
+    WindowSettings(&settings).restore(&again);
+    QCOMPARE(again.guardZoneActions()->zone(), zone);
+    QCOMPARE(again.widget->guardZone(), zone);
+
+    settings.setValue("view/guardZone", "20:20:0:750");
+    MainWindowImpl damaged;
+    WindowSettings(&settings).restore(&damaged);
+    QCOMPARE(damaged.widget->guardZone(), std::nullopt);
+}
 
 void tst_Zone::sonarscanTellsEntriesAndExits_data()
 {
@@ -151,5 +316,5 @@ void tst_Zone::sonarscanRefusesBadZone()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_Zone)
+QTEST_MAIN(tst_Zone)
 #include "tst_zone.moc"

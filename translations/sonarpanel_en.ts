@@ -241,6 +241,13 @@ or &quot;%1&quot; to try the program without a board</translation>
     </message>
 </context>
 <context>
+    <name>GuardZoneActions</name>
+    <message>
+        <source>Bez strefy ochronnej</source>
+        <translation>No guard zone</translation>
+    </message>
+</context>
+<context>
     <name>LinkMessages</name>
     <message>
         <source>Powod: przerwano</source>
@@ -660,6 +667,10 @@ or &quot;%1&quot; to try the program without a board</translation>
     <message>
         <source>Eksportuj chmure punktow...</source>
         <translation>Export point cloud...</translation>
+    </message>
+    <message>
+        <source>Strefa ochronna...</source>
+        <translation>Guard zone...</translation>
     </message>
 </context>
 <context>
@@ -1481,6 +1492,41 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
     <message>
         <source>Przeciagnij, aby poszerzyc kolumne z dziennikiem</source>
         <translation>Drag to widen the column with the log</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneDialog</name>
+    <message>
+        <source>Strefa ochronna</source>
+        <translation>Guard zone</translation>
+    </message>
+    <message>
+        <source>Pilnuj strefy</source>
+        <translation>Watch the zone</translation>
+    </message>
+    <message>
+        <source>Kierunek od:</source>
+        <translation>Bearing from:</translation>
+    </message>
+    <message>
+        <source>Kierunek do:</source>
+        <translation>Bearing to:</translation>
+    </message>
+    <message>
+        <source>Odleglosc od:</source>
+        <translation>Distance from:</translation>
+    </message>
+    <message>
+        <source>Odleglosc do:</source>
+        <translation>Distance to:</translation>
+    </message>
+    <message>
+        <source>Kierunki na skali serwa: 90 na wprost, 0 w prawo, 180 w lewo; przez 0 z kierunkiem ujemnym. Odleglosci od osi serwa. Brzegi naleza do strefy.</source>
+        <translation>Bearings on the servo&apos;s scale: 90 ahead, 0 right, 180 left; across 0 with a negative bearing. Distances from the servo axis. The edges belong to the zone.</translation>
+    </message>
+    <message>
+        <source>Strefa bez miejsca: kierunki musza sie roznic, najwyzej o 360 stopni, a odleglosc od musi byc mniejsza niz odleglosc do.</source>
+        <translation>A zone without room: the bearings must differ, by at most 360 degrees, and the distance from must be less than the distance to.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 #include "windowsettings.h"
 
 #include "calibrationactions.h"
+#include "guardzoneactions.h"
 #include "mainwindowimpl.h"
 #include "replayplayer.h"
 #include "replaytimeline.h"
@@ -27,6 +28,7 @@ const QString RecentFiles = QStringLiteral("recordings/recent");
 const QString ServoOffset = QStringLiteral("measure/servoOffset");
 const QString ServoReversed = QStringLiteral("measure/servoReversed");
 const QString Addresses = QStringLiteral("port/recentAddresses");
+const QString Zone = QStringLiteral("view/guardZone");
 
 // A file edited by hand, damaged or written by someone else may hold
 // anything: what is not of the kind stored gives the fallback, a number out
@@ -108,6 +110,8 @@ void WindowSettings::restore(MainWindowImpl *window) const
     mounting.servoOffset = readInt(*settings, ServoOffset, 0, -180, 180);
     mounting.reversed = readBool(*settings, ServoReversed, false);
     window->calibrationActions()->setCalibration(mounting);
+    // Empty for none; a zone that does not read is none too.
+    window->guardZoneActions()->setZone(GuardZone::fromText(settings->value(Zone).toString()));
     if (settings->value(Geometry).typeId() == QMetaType::QByteArray)
         restoreGeometry(window, settings->value(Geometry).toByteArray());
     window->addressActions()->setRecent(settings->value(Addresses).toStringList());
@@ -136,6 +140,8 @@ void WindowSettings::save(const MainWindowImpl *window) const
     const Calibration &calibration = window->calibrationActions()->calibration();
     settings->setValue(ServoOffset, calibration.servoOffset);
     settings->setValue(ServoReversed, calibration.reversed);
+    const std::optional<GuardZone> &zone = window->guardZoneActions()->zone();
+    settings->setValue(Zone, zone ? zone->text() : QString());
     settings->setValue(ReplaySpeed, int(window->replayPlayer()->timeline()->speed()));
     settings->setValue(Addresses, window->addressActions()->recent());
     // A run that opened nothing leaves the device of the run before.

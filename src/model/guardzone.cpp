@@ -64,13 +64,16 @@ std::optional<GuardZone> GuardZone::fromText(QStringView text)
             return std::nullopt;
     }
     const GuardZone zone{values[0], values[1], values[2], values[3]};
-    const bool bearingsFit = qAbs(zone.fromBearing) <= MaxBearing &&
-                             qAbs(zone.toBearing) <= MaxBearing &&
-                             zone.fromBearing != zone.toBearing && zone.width() <= 360;
-    const bool rangesFit = zone.nearMm >= 0 && zone.nearMm < zone.farMm && zone.farMm <= MaxRangeMm;
-    if (!bearingsFit || !rangesFit)
+    if (!zone.isValid())
         return std::nullopt;
     return zone;
+}
+
+bool GuardZone::isValid() const
+{
+    const bool bearingsFit = qAbs(fromBearing) <= MaxBearing && qAbs(toBearing) <= MaxBearing &&
+                             fromBearing != toBearing && width() <= 360;
+    return bearingsFit && nearMm >= 0 && nearMm < farMm && farMm <= MaxRangeMm;
 }
 
 QString GuardZone::text() const

@@ -40,10 +40,12 @@ struct GuardZone
     double width() const { return lastBearing() - firstBearing(); }
 
     bool contains(const QPointF &mm) const;
+    // Each bearing within +-360 and at most 360 apart, not equal; 0 <= NEAR
+    // < FAR <= MaxRangeMm: a zone with room in it.
+    bool isValid() const;
 
     // "FROM:TO:NEAR:FAR", degrees and millimetres, as sonarscan --zone and the
-    // settings take it: each bearing within +-360 and at most 360 apart, not
-    // equal; 0 <= NEAR < FAR <= MaxRangeMm. Empty for anything else.
+    // settings take it; empty for anything else or a zone that is not valid.
     static std::optional<GuardZone> fromText(QStringView text);
     QString text() const;
 

@@ -12,6 +12,15 @@
 #include <climits>
 #include <cmath>
 
+namespace {
+
+// Three flashes in a second and a half: seen from across the room, over
+// before the next pass of a sweep.
+constexpr int FlashCount = 3;
+constexpr int FlashStepMs = 250;
+
+} // namespace
+
 rysowanie::rysowanie(QWidget *parent) : QWidget(parent)
 {
     // Every paint, and every render into an image, starts from black.
@@ -24,6 +33,8 @@ rysowanie::rysowanie(QWidget *parent) : QWidget(parent)
     liveClock.start();
     agingTimer.setSingleShot(true);
     connect(&agingTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    flashTimer.setInterval(FlashStepMs);
+    connect(&flashTimer, &QTimer::timeout, this, &rysowanie::flashStep);
 }
 
 ViewTransform rysowanie::viewTransform() const
@@ -54,6 +65,36 @@ void rysowanie::setAngle(int degrees)
 void rysowanie::setCalibration(const Calibration &calibration)
 {
     scene.setCalibration(calibration);
+    update();
+}
+
+void rysowanie::setGuardZone(const std::optional<GuardZone> &zone)
+{
+    scene.guardZone = zone;
+    if (!zone) {
+        flashTimer.stop();
+        scene.guardZoneLit = false;
+    }
+    update();
+}
+
+// Lit at once, then dark and lit in turn, ending dark.
+void rysowanie::flashGuardZone()
+{
+    if (!scene.guardZone)
+        return;
+    flashStepsLeft = 2 * FlashCount;
+    scene.guardZoneLit = true;
+    flashTimer.start();
+    update();
+}
+
+void rysowanie::flashStep()
+{
+    --flashStepsLeft;
+    scene.guardZoneLit = flashStepsLeft > 0 && flashStepsLeft % 2 == 0;
+    if (flashStepsLeft <= 0)
+        flashTimer.stop();
     update();
 }
 

@@ -59,6 +59,15 @@ public:
     void setCalibration(const Calibration &calibration);
     const Calibration &calibration() const { return scene.calibration; }
 
+    // The guard zone drawn on the picture, none by default.
+    void setGuardZone(const std::optional<GuardZone> &zone);
+    const std::optional<GuardZone> &guardZone() const { return scene.guardZone; }
+    // The zone blinks a few times, as an echo came into it; whether it is lit
+    // now, and whether it still blinks.
+    void flashGuardZone();
+    bool isGuardZoneLit() const { return scene.guardZoneLit; }
+    bool isGuardZoneFlashing() const { return flashTimer.isActive(); }
+
     // Between these, setPoint only stores: the markers are drawn at the end,
     // all together, instead of one painter per point.
     void beginPoints();
@@ -130,6 +139,7 @@ protected:
 private:
     void shotStored(bool dropped);
     bool hidesShots() const;
+    void flashStep();
     void drawRuler(QPainter &painter) const;
 
     SonarScene scene;
@@ -146,6 +156,8 @@ private:
     QPointF dragFrom;
     std::optional<std::pair<QPointF, QPointF>> ruler;
     bool laying = false; // the ruler's far end follows the cursor
+    QTimer flashTimer;
+    int flashStepsLeft = 0; // lit on every other step of the blinking
 };
 
 #endif // RYSOWANIE_H

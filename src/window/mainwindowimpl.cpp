@@ -6,6 +6,7 @@
 #include "distancedisplay.h"
 #include "echoposition.h"
 #include "firstrunhint.h"
+#include "guardzoneactions.h"
 #include "imageexportdialog.h"
 #include "linkmessages.h"
 #include "pointcloud.h"
@@ -66,6 +67,7 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     calibration = new CalibrationActions(this, actionTemperatura, actionPrzesuniecieSerwa,
                                          actionSerwoOdwrocone);
     addresses = new AddressActions(this);
+    zones = new GuardZoneActions(this, actionStrefaOchronna, widget);
     distanceDisplay =
         std::make_unique<DistanceDisplay>(progresL, label_lewy, progresR, label_prawy);
     hint = new FirstRunHint(widget);
@@ -235,6 +237,10 @@ void MainWindowImpl::connectSignals()
     connect(controller, &ShotController::seriesShotStarting, this,
             &MainWindowImpl::lockSweepControls);
     connect(controller, &ShotController::shotTaken, this, &MainWindowImpl::showShot);
+    // After the view has drawn the shot, so that the intruder shows as the zone flashes.
+    connect(controller, &ShotController::shotTaken, zones,
+            [this](const Shot &shot) { zones->shotTaken(shot.row, controller->calibration()); });
+    connect(zones, &GuardZoneActions::message, this, &MainWindowImpl::log);
     connect(controller, &ShotController::seriesProgress, progressBar, &QProgressBar::setValue);
     connect(controller, &ShotController::seriesEnded, this, &MainWindowImpl::handleSeriesEnd);
     connect(controller, &ShotController::measurementCheckingStarted, this,

@@ -19,6 +19,7 @@ class CalibrationActions;
 class CursorReadout;
 class DistanceDisplay;
 class FirstRunHint;
+class GuardZoneActions;
 class PortList;
 class RecentRecordings;
 class Recorder;
@@ -104,6 +105,8 @@ public:
     void setRecentRecordings(const QStringList &files);
     // The temperature, the servo offset and reversal of the "Pomiar" menu.
     CalibrationActions *calibrationActions() const { return calibration; }
+    // "Strefa ochronna...": the zone watched over the live shots.
+    GuardZoneActions *guardZoneActions() const { return zones; }
     // What lies under the cursor on the view, and what the ruler measures.
     CursorReadout *cursorReadoutLabel() const { return cursorReadout; }
     // No larger than the free area of its screen, so that nothing is off it,
@@ -165,6 +168,7 @@ private:
     ShotController *controller = nullptr;
     RecordingActions *recordings = nullptr;
     CalibrationActions *calibration = nullptr;
+    GuardZoneActions *zones = nullptr;
     AddressActions *addresses = nullptr;
     std::unique_ptr<DistanceDisplay> distanceDisplay;
     PortList *portList = nullptr;
