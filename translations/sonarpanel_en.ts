@@ -618,7 +618,7 @@ or &quot;%1&quot; to try the program without a board</translation>
     </message>
     <message>
         <source>toolBar</source>
-        <translation>toolBar</translation>
+        <translation>Toolbar</translation>
     </message>
     <message>
         <source>Prawy: %3.1f cm</source>
