@@ -43,10 +43,12 @@ offers_for() {
 failed=0
 # expect "WORD..." EXPECTED...: each EXPECTED ("!x" for "not x") among the offers.
 expect() {
-    local line=$1 offers wanted
+    local line=$1 offers wanted words
     shift
-    # shellcheck disable=SC2086
-    offers=$(offers_for $line)
+    # A line that ends in a space asks for the next word, which splitting alone would lose.
+    read -ra words <<<"$line"
+    [[ $line == *' ' ]] && words+=("")
+    offers=$(offers_for "${words[@]}")
     for wanted in "$@"; do
         if [[ $wanted == !* ]]; then
             grep -qxF -- "${wanted#!}" <<<"$offers" || continue
