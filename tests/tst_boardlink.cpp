@@ -93,6 +93,7 @@ private slots:
     void traceWriteFailureIsTold();
     void staleAndLateBytesTraced();
     void openFailureSaysWhy();
+    void unusableAddressSaysWhy();
     void busyPort_data();
     void busyPort();
     void deviceLoss();
@@ -497,6 +498,18 @@ void TestBoardLink::openFailureSaysWhy()
     QVERIFY(!link.isOpen());
     QCOMPARE(LinkMessages::openFailure(result),
              QStringList("Powod: " + device + ": No such file or directory"));
+}
+
+// An address the caller did not check first is refused by the link, and
+// named once in the words for it.
+void TestBoardLink::unusableAddressSaysWhy()
+{
+    BoardLink link;
+    const BoardLink::OpenResult result = link.open(QStringLiteral("tcp://pi"));
+    QVERIFY(!result.opened);
+    QCOMPARE(result.addressProblem.kind, NetworkAddress::Problem::Kind::NoPort);
+    QCOMPARE(LinkMessages::openFailure(result),
+             QStringList("Powod: tcp://pi: brak :PORT po nazwie hosta"));
 }
 
 void TestBoardLink::busyPort_data()
