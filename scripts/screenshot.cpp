@@ -6,6 +6,8 @@
 // locale, as the program would speak. With --screen,
 // the window after the sweep filling the whole screen, as a maximised window
 // does, and the screen taken as it is shown, by ImageMagick's import.
+// With --trails, the window as the sweep ends, its echoes fading over 15 s
+// and coloured by their age.
 #include "boardemulator.h"
 #include "guardzoneactions.h"
 #include "mainwindowimpl.h"
@@ -71,9 +73,11 @@ int main(int argc, char **argv)
     for (const auto &translator : translators)
         QCoreApplication::installTranslator(translator.get());
     const bool wholeScreen = argc == 3 && qstrcmp(argv[1], "--screen") == 0;
+    const bool trails = argc == 3 && qstrcmp(argv[1], "--trails") == 0;
     if (argc < 3 || argc > 5) {
         std::fprintf(stderr, "usage: sonarshot WINDOW.png REPLAY.png [READOUT.png [ZONE.png]]\n"
-                             "       sonarshot --screen SCREEN.png\n");
+                             "       sonarshot --screen SCREEN.png\n"
+                             "       sonarshot --trails TRAILS.png\n");
         return 2;
     }
     BoardEmulator board;
@@ -92,11 +96,18 @@ int main(int argc, char **argv)
         return 1;
     window.choosePort(board.portName());
     window.siatka->setChecked(true);
+    // The sweep's echoes fading over 15 s, coloured by their age, as it ends.
+    if (trails) {
+        window.actionPoswiata15s->trigger();
+        window.actionKolorWiek->trigger();
+    }
     window.pomiar_seria->click();
     while (!window.pomiar_seria->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (wholeScreen)
         return grabScreen(argv[2]) ? 0 : 1;
+    if (trails)
+        return grab(window, argv[2]) ? 0 : 1;
     if (!grab(window, argv[1]) || !window.openRecording(window.recorder()->lastFile()))
         return 1;
     window.replayPlayer()->timeline()->seek(200);

@@ -40,6 +40,7 @@ private slots:
     void boards();
     void troubles();
     void slowOpen();
+    void legend();
 
 private:
     // Every text the window shows now: widgets, tooltips, menus, actions.
@@ -409,6 +410,31 @@ void TestEnglish::slowOpen()
     QVERIFY(!seen.isEmpty());
     const QStringList left = untranslated(seen);
     QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+}
+
+// The legend the view draws for each colouring chosen in the "View" menu
+// speaks English.
+void TestEnglish::legend()
+{
+    window->actionKolorStrona->trigger();
+    Trails trails = window->widget->trails();
+    QCOMPARE(trails.legendTitle(), QStringLiteral("Echo nearer:"));
+    QStringList texts;
+    for (const Trails::LegendEntry &entry : trails.legend())
+        texts << entry.text;
+    QCOMPARE(texts, (QStringList{"Left", "Right", "both alike"}));
+    window->actionKolorWiek->trigger();
+    for (QAction *persistence : window->poswiata->actions()) {
+        persistence->trigger();
+        trails = window->widget->trails();
+        texts = QStringList(trails.legendTitle());
+        for (const Trails::LegendEntry &entry : trails.legend())
+            texts << entry.text;
+        QVERIFY2(untranslated(texts).isEmpty(), qPrintable(untranslated(texts).join(", ")));
+        QCOMPARE(texts.first(), QStringLiteral("Echo age:"));
+        QVERIFY2(texts.at(1).startsWith(QLatin1String("up to ")), qPrintable(texts.at(1)));
+    }
+    QCOMPARE(texts.last(), QStringLiteral("older"));
 }
 
 QTEST_MAIN(TestEnglish)

@@ -142,9 +142,10 @@ void tst_layout::windowFrame()
     QCOMPARE(w->statusBar(), ui.statusbar);
     QCOMPARE(w->toolBarArea(ui.toolBar), Qt::TopToolBarArea);
     // "Plik" for a board on the network, the recordings and the window,
-    // "Pomiar" for the shots.
+    // "Pomiar" for the shots, "Widok" for how the echoes show.
     QCOMPARE(ui.menubar->actions(),
-             (QList<QAction *>{ui.menuPlik->menuAction(), ui.menuPomiar->menuAction()}));
+             (QList<QAction *>{ui.menuPlik->menuAction(), ui.menuPomiar->menuAction(),
+                               ui.menuWidok->menuAction()}));
     QCOMPARE(ui.menuPlik->title(), QStringLiteral("Plik"));
     QStringList items;
     for (QAction *action : ui.menuPlik->actions())
@@ -171,6 +172,24 @@ void tst_layout::windowFrame()
     }
     QCOMPARE(pings, (QStringList{"1*", "3", "5", "9"}));
     QVERIFY(ui.pingiNaStrzal->isExclusive());
+    QCOMPARE(ui.menuWidok->title(), QStringLiteral("Widok"));
+    QCOMPARE(ui.menuWidok->actions(),
+             (QList<QAction *>{ui.menuPoswiata->menuAction(), ui.menuKolorEch->menuAction()}));
+    const auto choices = [](QMenu *menu, QActionGroup *group) {
+        QStringList texts;
+        for (QAction *action : menu->actions()) {
+            if (!action->isCheckable() || action->actionGroup() != group)
+                return QStringList();
+            texts << action->text() + (action->isChecked() ? QStringLiteral("*") : QString());
+        }
+        return group->isExclusive() ? texts : QStringList();
+    };
+    QCOMPARE(ui.menuPoswiata->title(), QStringLiteral("Poswiata ech:"));
+    QCOMPARE(choices(ui.menuPoswiata, ui.poswiata),
+             (QStringList{"wylaczona", "15 s", "30 s", "1 min", "3 min", "do wyczyszczenia*"}));
+    QCOMPARE(ui.menuKolorEch->title(), QStringLiteral("Kolor ech:"));
+    QCOMPARE(choices(ui.menuKolorEch, ui.kolorEch),
+             (QStringList{"zolty*", "wedlug strony", "wedlug wieku"}));
     QCOMPARE(ui.menubar->geometry(), QRect(0, 0, 1100, 35));
 }
 

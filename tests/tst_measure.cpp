@@ -2,7 +2,10 @@
 #include "linkrig.h"
 #include "protocol.h"
 
+#include <QImage>
 #include <QSignalSpy>
+
+#include <cmath>
 
 using Fault = BoardEmulator::Fault;
 
@@ -20,6 +23,7 @@ private slots:
     void missingReply_data();
     void missingReply();
     void closedPortDoesNothing();
+    void unheardShotEmptiesItsAngle();
 
     void sweepPath();
     void seriesRepeat();
@@ -90,6 +94,34 @@ void TestMeasure::runSeries()
     window->pomiar_seria->click();
     QVERIFY(!window->pomiar_seria->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(window->pomiar_seria->isEnabled(), 20000);
+}
+
+// Without persistence, a shot that one side heard nothing in empties its
+// angle, as a radar's beam passing over nothing; kept until cleared, the
+// picture keeps the echo from before.
+void TestMeasure::unheardShotEmptiesItsAngle()
+{
+    rysowanie *view = window->widget;
+    // Grabbed first: the first grab lays the window out, which sizes the view.
+    const auto echoShown = [view] {
+        const QImage image = view->grab().toImage();
+        const QPointF at =
+            view->viewTransform().mmToPixels(markerCentreMm(view->shots().echoes().first()));
+        return image.pixel(int(std::floor(at.x())), int(std::floor(at.y()))) != qRgb(0, 0, 0);
+    };
+    window->actionPoswiataWylaczona->trigger();
+    window->dial_kat->setValue(60);
+    board->setRangeModel([](int) { return std::make_pair(5000, 5000); });
+    window->pomiar_jeden->click();
+    QCOMPARE(view->shots().echoes().size(), 1);
+    QVERIFY(echoShown());
+    board->setRangeModel([](int) { return std::make_pair(5000, 20000); });
+    window->pomiar_jeden->click();
+    QCOMPARE(view->shots().shots().size(), 2);
+    QCOMPARE(view->shots().echoes().size(), 1);
+    QVERIFY(!echoShown());
+    window->actionPoswiataDoWyczyszczenia->trigger();
+    QVERIFY(echoShown());
 }
 
 void TestMeasure::display_data()

@@ -9,15 +9,20 @@
 #include "protocol.h"
 #include "recorder.h"
 #include "recordingreader.h"
+#include "recordingwriter.h"
+#include "replayplayer.h"
+#include "replaytimeline.h"
 #include "scene.h"
 #include "settingsfolder.h"
 #include "sweeppath.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -147,6 +152,7 @@ private slots:
     void openFaults();
     void cutLastLineOpens();
     void filterStatesOfTheFile();
+    void fadesAtTheRecordingsPace();
     void unwritableFolder();
     void folderRemovedMidRecording();
     void recordingBounds();
@@ -514,6 +520,45 @@ void tst_Replay::filterStatesOfTheFile()
         QCOMPARE(window->widget->storedPoints(), kept);
         QCOMPARE(window->widget->currentDifferenceLimit(), checked ? 2 : 0);
     }
+}
+
+// With the echoes fading over 15 s, the opened recording shows them as they
+// were at its last shot, and each shot of the replay as it was live then: the
+// recording's times age them, whatever the clock says meanwhile.
+void tst_Replay::fadesAtTheRecordingsPace()
+{
+    const QString file = dir->filePath(QStringLiteral("fading.csv"));
+    QByteArray rows = QByteArray(RecordingHeader) + '\n';
+    rows += RecordingWriter::formatRow(RecordingRow::measurement(0, 90, 4000, 4000, true));
+    for (int second = 1; second <= 20; ++second)
+        rows += RecordingWriter::formatRow(
+            RecordingRow::measurement(second * 1000, 30, 6000, 6000, true));
+    writeFile(file, rows);
+    window->actionPoswiata15s->trigger();
+    window->actionKolorStrona->trigger();
+    QVERIFY(window->openRecording(file));
+    rysowanie *view = window->widget;
+    // Grabbed first: the first grab lays the window out, which sizes the view.
+    const auto shown = [view] {
+        const QImage image = view->grab().toImage();
+        const QPointF at =
+            view->viewTransform().mmToPixels(markerCentreMm(view->shots().echoes().first()));
+        return image.pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+    };
+    // Okabe and Ito's bluish green, for an echo both sensors heard alike.
+    const QRgb full = qRgb(0, 158, 115);
+    QCOMPARE(shown(), qRgb(0, 0, 0));
+    ReplayTimeline *timeline = window->replayPlayer()->timeline();
+    timeline->seek(1);
+    QCOMPARE(shown(), full);
+    timeline->seek(9); // at 8 s
+    const QRgb faded = shown();
+    QVERIFY2(qAbs(qGreen(faded) - qRound(158 * 7 / 15.0)) <= 1,
+             qPrintable(QString::number(faded, 16)));
+    QTest::qWait(600);
+    QCOMPARE(shown(), faded);
+    timeline->seek(16); // at 15 s
+    QCOMPARE(shown(), qRgb(0, 0, 0));
 }
 
 // A file where the folder should be: measuring goes on, and the failure is

@@ -10,6 +10,7 @@
 #include "scene.h"
 #include "settingsfolder.h"
 #include "shotcontroller.h"
+#include "trailactions.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -63,6 +64,8 @@ private slots:
     void lastDeviceGone();
     void pingsRemembered_data();
     void pingsRemembered();
+    void trailsRemembered_data();
+    void trailsRemembered();
     void damagedFile_data();
     void damagedFile();
 
@@ -245,6 +248,50 @@ void tst_Settings::pingsRemembered()
     QAction *checked = window.pingiNaStrzal->checkedAction();
     QVERIFY(checked);
     QCOMPARE(checked->text(), QString::number(pings));
+}
+
+void tst_Settings::trailsRemembered_data()
+{
+    QTest::addColumn<QVariant>("persistence"); // invalid: as chosen in the menu
+    QTest::addColumn<QVariant>("colours");
+    QTest::addColumn<Trails>("trails");
+    const Trails chosen{Trails::Persistence::Seconds30, Trails::Colours::BySide};
+    QTest::newRow("chosen in the menu") << QVariant() << QVariant() << chosen;
+    QTest::newRow("words the menu does not offer")
+        << QVariant("forever") << QVariant(7) << Trails();
+    QTest::newRow("the other words") << QVariant("off") << QVariant("age")
+                                     << Trails{Trails::Persistence::Off, Trails::Colours::ByAge};
+}
+
+// The echoes' persistence and colours of the "Widok" menu come back in the
+// next run, checked in the menu and given to the view.
+void tst_Settings::trailsRemembered()
+{
+    QFETCH(QVariant, persistence);
+    QFETCH(QVariant, colours);
+    QFETCH(Trails, trails);
+    {
+        std::unique_ptr<Application> first = run({"--no-record"});
+        QVERIFY(first);
+        QCOMPARE(first->window()->widget->trails(), Trails());
+        QVERIFY(first->window()->actionPoswiataDoWyczyszczenia->isChecked());
+        first->window()->actionPoswiata30s->trigger();
+        first->window()->actionKolorStrona->trigger();
+    }
+    if (persistence.isValid()) {
+        QSettings settings(settingsFolder.file(), QSettings::IniFormat);
+        settings.setValue("view/persistence", persistence);
+        settings.setValue("view/echoColours", colours);
+    }
+    std::unique_ptr<Application> second = run({"--no-record"});
+    QVERIFY(second);
+    MainWindowImpl &window = *second->window();
+    QCOMPARE(window.widget->trails(), trails);
+    QCOMPARE(window.trailActions()->trails(), trails);
+    const QList<QAction *> persistenceChoices = window.poswiata->actions();
+    const QList<QAction *> colourChoices = window.kolorEch->actions();
+    QCOMPARE(window.poswiata->checkedAction(), persistenceChoices.at(int(trails.persistence)));
+    QCOMPARE(window.kolorEch->checkedAction(), colourChoices.at(int(trails.colours)));
 }
 
 void tst_Settings::damagedFile_data()

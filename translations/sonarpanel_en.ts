@@ -672,6 +672,54 @@ or &quot;%1&quot; to try the program without a board</translation>
         <source>Strefa ochronna...</source>
         <translation>Guard zone...</translation>
     </message>
+    <message>
+        <source>wylaczona</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>15 s</source>
+        <translation>15 s</translation>
+    </message>
+    <message>
+        <source>30 s</source>
+        <translation>30 s</translation>
+    </message>
+    <message>
+        <source>1 min</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>3 min</source>
+        <translation>3 min</translation>
+    </message>
+    <message>
+        <source>do wyczyszczenia</source>
+        <translation>until cleared</translation>
+    </message>
+    <message>
+        <source>zolty</source>
+        <translation>yellow</translation>
+    </message>
+    <message>
+        <source>wedlug strony</source>
+        <translation>by side</translation>
+    </message>
+    <message>
+        <source>wedlug wieku</source>
+        <translation>by age</translation>
+    </message>
+    <message>
+        <source>Widok</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Poswiata ech:</source>
+        <translation>Echo persistence:</translation>
+    </message>
+    <message>
+        <source>Kolor ech:</source>
+        <translation>Echo colour:</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowImpl</name>

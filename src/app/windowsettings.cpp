@@ -6,6 +6,7 @@
 #include "mainwindowimpl.h"
 #include "replayplayer.h"
 #include "replaytimeline.h"
+#include "trailactions.h"
 
 #include <QDataStream>
 #include <QScreen>
@@ -29,6 +30,8 @@ const QString ServoOffset = QStringLiteral("measure/servoOffset");
 const QString ServoReversed = QStringLiteral("measure/servoReversed");
 const QString Addresses = QStringLiteral("port/recentAddresses");
 const QString Zone = QStringLiteral("view/guardZone");
+const QString Persistence = QStringLiteral("view/persistence");
+const QString EchoColours = QStringLiteral("view/echoColours");
 
 // A file edited by hand, damaged or written by someone else may hold
 // anything: what is not of the kind stored gives the fallback, a number out
@@ -102,6 +105,12 @@ void WindowSettings::restore(MainWindowImpl *window) const
     view.grid = readBool(*settings, Grid, view.grid);
     view.differenceLimit = readBool(*settings, DifferenceLimit, view.differenceLimit);
     window->setViewOptions(view);
+    // A word the menu does not offer leaves its choice as a new window has it.
+    const Trails trails;
+    window->trailActions()->setTrails(
+        {Trails::persistenceNamed(settings->value(Persistence).toString())
+             .value_or(trails.persistence),
+         Trails::coloursNamed(settings->value(EchoColours).toString()).value_or(trails.colours)});
     // A count the menu does not offer leaves the menu's default.
     if (settings->contains(Pings))
         window->setPingsPerShot(readInt(*settings, Pings, 0));
@@ -132,6 +141,9 @@ void WindowSettings::save(const MainWindowImpl *window) const
     settings->setValue(DifferenceLimit, view.differenceLimit);
     settings->setValue(Sector, view.sector);
     settings->setValue(SectorWidth, view.sectorWidth);
+    const Trails &trails = window->trailActions()->trails();
+    settings->setValue(Persistence, Trails::persistenceName(trails.persistence));
+    settings->setValue(EchoColours, Trails::coloursName(trails.colours));
     settings->setValue(Pings, window->pingsPerShot());
     settings->setValue(RecentFiles, window->recentRecordings());
     settings->setValue(Geometry, window->saveGeometry());

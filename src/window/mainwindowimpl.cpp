@@ -18,6 +18,7 @@
 #include "replaybar.h"
 #include "replayplayer.h"
 #include "statusreadout.h"
+#include "trailactions.h"
 #include "wholefile.h"
 #include "windowlayout.h"
 
@@ -66,6 +67,11 @@ MainWindowImpl::MainWindowImpl(QWidget *parent, Qt::WindowFlags flags) : QMainWi
     recordings = new RecordingActions(this, controller, player, actionWyczysc, actionZakoncz);
     calibration = new CalibrationActions(this, actionTemperatura, actionPrzesuniecieSerwa,
                                          actionSerwoOdwrocone);
+    trails =
+        new TrailActions(this,
+                         {actionPoswiataWylaczona, actionPoswiata15s, actionPoswiata30s,
+                          actionPoswiata1min, actionPoswiata3min, actionPoswiataDoWyczyszczenia},
+                         {actionKolorZolty, actionKolorStrona, actionKolorWiek});
     addresses = new AddressActions(this);
     zones = new GuardZoneActions(this, actionStrefaOchronna, widget);
     distanceDisplay =
@@ -275,6 +281,7 @@ void MainWindowImpl::connectSignals()
     connect(calibration, &CalibrationActions::calibrationChanged, this,
             &MainWindowImpl::useCalibration);
     connect(replayBar, &ReplayBar::closeRequested, actionWyczysc, &QAction::trigger);
+    connect(trails, &TrailActions::trailsChanged, widget, &rysowanie::setTrails);
 }
 
 // --- Serial line -----------------------------------------------------------

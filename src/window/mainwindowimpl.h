@@ -27,6 +27,7 @@ class ReplayBar;
 class ReplayPlayer;
 struct RecordingRow;
 class StatusReadout;
+class TrailActions;
 class WindowLayout;
 
 // The program's one window. Its shots are taken by the shot controller, which
@@ -107,6 +108,8 @@ public:
     CalibrationActions *calibrationActions() const { return calibration; }
     // "Strefa ochronna...": the zone watched over the live shots.
     GuardZoneActions *guardZoneActions() const { return zones; }
+    // How long the echoes stay and how they are coloured, of the "Widok" menu.
+    TrailActions *trailActions() const { return trails; }
     // What lies under the cursor on the view, and what the ruler measures.
     CursorReadout *cursorReadoutLabel() const { return cursorReadout; }
     // No larger than the free area of its screen, so that nothing is off it,
@@ -169,6 +172,7 @@ private:
     RecordingActions *recordings = nullptr;
     CalibrationActions *calibration = nullptr;
     GuardZoneActions *zones = nullptr;
+    TrailActions *trails = nullptr;
     AddressActions *addresses = nullptr;
     std::unique_ptr<DistanceDisplay> distanceDisplay;
     PortList *portList = nullptr;
