@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A board that answers in order, as a single-loop firmware does, with a real
 // board's timings (a few ms to settle the servo, 45 ms a measurement), once
-// or always slower than the reply window, or losing servo acknowledgements.
+// or always slower than the reply window, or losing replies, or both.
 // Whatever comes late must never be taken for another request's reply: every
 // row is checked against the distances the board measured at its angle,
 // through the shot controller, sonarscan and the window.
@@ -22,7 +22,15 @@
 using Fault = BoardEmulator::Fault;
 using FaultSpec = BoardEmulator::FaultSpec;
 
-enum class Kind { LateServo, LateMeasurement, AllLate, LostAcks, LostReplies };
+enum class Kind {
+    LateServo,
+    LateMeasurement,
+    AllLate,
+    LostAcks,
+    LostReplies,
+    FirstAckLost,
+    LateLossy
+};
 Q_DECLARE_METATYPE(Kind)
 
 namespace {
@@ -99,6 +107,17 @@ FaultSpec oneLate(int command, int delayMs)
     return late;
 }
 
+// Replies to `command` (0: any) lost at random after the first `after`.
+FaultSpec lost(int command, int percent, int after)
+{
+    FaultSpec drop;
+    drop.kind = Fault::Drop;
+    drop.command = command;
+    drop.dropPercent = percent;
+    drop.after = after;
+    return drop;
+}
+
 } // namespace
 
 class tst_Pairing : public QObject
@@ -114,6 +133,14 @@ private slots:
     void lostThroughLink() { throughLink(); }
     void lostRepliesThroughLink_data() { table({Kind::LostReplies}); }
     void lostRepliesThroughLink() { throughLink(); }
+    // The first acknowledgement lost, before any measurement has shown
+    // the status that the board's measurements carry.
+    void firstAckLostThroughLink_data() { table({Kind::FirstAckLost}); }
+    void firstAckLostThroughLink() { throughLink(); }
+    // Every reply 650 ms late and 30 % of them lost, with several runs of
+    // losses, two or more in a row among them.
+    void lateLossyThroughLink_data() { table({Kind::LateLossy}); }
+    void lateLossyThroughLink() { throughLink(); }
     // The same controller under the programs: a row of each fault.
     void throughSonarscan_data() { table({}, 0); }
     void throughSonarscan();
@@ -136,6 +163,7 @@ void tst_Pairing::table(const QList<Kind> &kinds, int turn)
     QTest::addColumn<int>("status"); // of the board's measurement replies
     QTest::addColumn<bool>("checksum");
     QTest::addColumn<Kind>("kind");
+    QTest::addColumn<quint32>("seed"); // of the board's losses
 
     const struct
     {
@@ -157,12 +185,22 @@ void tst_Pairing::table(const QList<Kind> &kinds, int turn)
         {"every reply 2.4 s late", Kind::AllLate},
         {"30 % of servo acknowledgements lost", Kind::LostAcks},
         {"30 % of all replies lost", Kind::LostReplies},
+        {"first servo acknowledgement lost", Kind::FirstAckLost},
+        {"every reply 650 ms late, 30 % lost", Kind::LateLossy},
     };
     for (int b = 0; b < 3; ++b)
-        for (int f = 0; f < 5; ++f)
-            if (turn < 0 ? kinds.contains(faults[f].kind) : (b + turn) % 3 == f)
-                QTest::addRow("%s, %s", boards[b].name, faults[f].name)
-                    << boards[b].status << boards[b].checksum << faults[f].kind;
+        for (const auto &fault : faults) {
+            const qsizetype f = &fault - faults;
+            if (turn < 0 ? !kinds.contains(fault.kind) : (b + turn) % 3 != f)
+                continue;
+            const QList<quint32> seeds =
+                fault.kind == Kind::LateLossy ? QList<quint32>{7, 11, 23, 42} : QList<quint32>{7};
+            for (const quint32 seed : seeds)
+                QTest::addRow("%s, %s%s", boards[b].name, fault.name,
+                              seeds.size() > 1 ? qPrintable(QStringLiteral(", seed %1").arg(seed))
+                                               : "")
+                    << boards[b].status << boards[b].checksum << fault.kind << seed;
+        }
 }
 
 void tst_Pairing::startBoard(BoardEmulator &board)
@@ -170,10 +208,11 @@ void tst_Pairing::startBoard(BoardEmulator &board)
     QFETCH(int, status);
     QFETCH(bool, checksum);
     QFETCH(Kind, kind);
+    QFETCH(quint32, seed);
     board.setRangeModel([](int angle) { return std::make_pair(leftAt(angle), rightAt(angle)); });
     board.setMeasurementStatus(static_cast<unsigned char>(status), checksum);
     board.setAnswerTimes(4, 45);
-    board.setSeed(7);
+    board.setSeed(seed);
     switch (kind) {
     case Kind::LateServo:
         board.setFault(oneLate(CMD_SERVO, 700));
@@ -184,23 +223,22 @@ void tst_Pairing::startBoard(BoardEmulator &board)
     case Kind::AllLate:
         board.setReplyLatency(2400);
         break;
-    case Kind::LostAcks: {
-        FaultSpec lost;
-        lost.kind = Fault::Drop;
-        lost.command = CMD_SERVO;
-        lost.dropPercent = 30;
-        lost.after = 1;
-        board.setFault(lost);
+    case Kind::LostAcks:
+        board.setFault(lost(CMD_SERVO, 30, 1));
+        break;
+    case Kind::LostReplies:
+        board.setFault(lost(0, 30, 3)); // after the handshake and the first shot
+        break;
+    case Kind::FirstAckLost: {
+        FaultSpec first = lost(CMD_SERVO, 100, 0);
+        first.count = 1;
+        board.setFault(first);
         break;
     }
-    case Kind::LostReplies: {
-        FaultSpec lost;
-        lost.kind = Fault::Drop;
-        lost.dropPercent = 30;
-        lost.after = 3; // the handshake and the first shot
-        board.setFault(lost);
+    case Kind::LateLossy:
+        board.setReplyLatency(650);
+        board.setFault(lost(0, 30, 1)); // after the handshake
         break;
-    }
     }
     QVERIFY(board.start());
 }
@@ -208,6 +246,7 @@ void tst_Pairing::startBoard(BoardEmulator &board)
 // What every way in must come to, row by row.
 void tst_Pairing::checkRows(const QList<Row> &rows, bool silentEnd, int width)
 {
+    QFETCH(int, status);
     QFETCH(bool, checksum);
     QFETCH(Kind, kind);
     const QList<int> angles = sweepAngles(width);
@@ -226,7 +265,7 @@ void tst_Pairing::checkRows(const QList<Row> &rows, bool silentEnd, int width)
         if (row.measured)
             QVERIFY2(row.truthAt(angles.at(i)), where);
     }
-    if (kind == Kind::AllLate) {
+    if (kind == Kind::AllLate || kind == Kind::LateLossy) {
         // Not one reply within its window: nothing is data, and the series
         // stops as for a board that does not answer.
         QVERIFY(silentEnd);
@@ -253,11 +292,20 @@ void tst_Pairing::checkRows(const QList<Row> &rows, bool silentEnd, int width)
     }
     QVERIFY(!silentEnd);
     QCOMPARE(rows.size(), angles.size());
+    if (kind == Kind::FirstAckLost) {
+        // Until a measurement has answered in step, one that carries the
+        // servo's status is the late acknowledgement's to the link: the shot
+        // is lost, and the next one is as before.
+        QVERIFY(!rows.first().acknowledged());
+        QCOMPARE(rows.first().measured, status != ST_SERVO_OK);
+    }
     const QString unchecked = checksum ? QString() : QStringLiteral("checksum mismatch");
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row &row = rows.at(i);
         const QByteArray where = QByteArray::number(i) + ": " + row.note.toUtf8();
-        if (kind == Kind::LostAcks) {
+        if (kind == Kind::FirstAckLost && i == 0)
+            continue;
+        if (kind == Kind::LostAcks || kind == Kind::FirstAckLost) {
             // As before: every measurement taken, only unplotted without its acknowledgement.
             QVERIFY2(row.measured, where);
             QVERIFY2(row.plotted == row.acknowledged(), where);

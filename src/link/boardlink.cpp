@@ -148,6 +148,7 @@ BoardLink::OpenResult BoardLink::open()
         owedBytes.clear();
         measurementStatus = -1;
         answersLate = false;
+        answeredInStep = false;
         late = 0;
         unaskedBytes = 0;
         lastFailure = Failure{};
@@ -402,8 +403,10 @@ QByteArray BoardLink::receiveUntil(const QDeadlineTimer &deadline)
     // Nothing owed, nothing late: the board answered in step.
     const bool inStep =
         !owedBefore && late == lateBefore && !takeBack && reply.size() == protocol::ReplySize;
-    if (inStep)
+    if (inStep) {
         answersLate = false;
+        answeredInStep = true;
+    }
     // A whole reply always counts as the board's voice. A piece of one to the
     // first greeting, with silence after it, is the noise of a board resetting.
     const bool resetNoise = requestsSinceOpen == 1 && currentCommand == CMD_INIT &&
@@ -458,6 +461,8 @@ void BoardLink::readArrivals(QByteArray *reply, QByteArray *takenBack)
     lateAfterAll(takenBack);
     *reply += chunk;
     heardFrame = heardFrame || reply->size() == protocol::ReplySize;
+    if (reply->size() == protocol::ReplySize)
+        learnMeasurementStatus(*reply);
     if (reply->size() == protocol::ReplySize && fit(*reply, currentCommand) == Fit::No) {
         // Another command's reply, with nothing owed: one from before the
         // link gave up on it. The exchange reads on.
@@ -472,14 +477,16 @@ void BoardLink::readArrivals(QByteArray *reply, QByteArray *takenBack)
         trace->read(chunk, protocol::describeReply(*reply));
 }
 
-// A whole frame where one is owed: the oldest owed request's late reply,
-// unless its bytes show that it answers this exchange's request, or none.
-// True when it is this exchange's reply.
+// A whole frame where one is owed: the late reply of the oldest owed request
+// whose reply it can be, those before it lost, unless its bytes show that it
+// answers this exchange's request, or none. True when it is this exchange's reply.
 bool BoardLink::sortOwedFrame(QByteArray *reply, QByteArray *takenBack)
 {
     const QByteArray frame = std::exchange(owedBytes, {});
-    const Owed head = owed.first();
-    const Fit owedFit = fit(frame, head.command);
+    learnMeasurementStatus(frame);
+    qsizetype answered = 0;
+    while (answered < owed.size() && fit(frame, owed.at(answered).command) == Fit::No)
+        ++answered;
     const Fit ownFit = currentCommand < 0 ? Fit::No : fit(frame, currentCommand);
     lateAfterAll(takenBack);
     // The first frame since the open, to a greeting: whichever greeting it
@@ -487,7 +494,7 @@ bool BoardLink::sortOwedFrame(QByteArray *reply, QByteArray *takenBack)
     // The greeting under way is owed its own.
     const bool wakeUp = !heardFrame && currentCommand == CMD_INIT && ownFit == Fit::Yes;
     heardFrame = true;
-    if (wakeUp || (owedFit == Fit::No && ownFit == Fit::Yes)) {
+    if (wakeUp || (answered == owed.size() && ownFit == Fit::Yes)) {
         if (wakeUp)
             owed.removeFirst();
         else
@@ -500,23 +507,44 @@ bool BoardLink::sortOwedFrame(QByteArray *reply, QByteArray *takenBack)
     }
     if (currentCommand >= 0)
         lastAttempt.lateBytes += frame.size();
-    if (owedFit == Fit::No) {
+    if (answered == owed.size()) {
         // Nobody's: a reply from before what the link still waits for.
         noteOtherStatus(frame);
         tookLate(frame, QStringLiteral("nikogo"));
         return false;
     }
-    owed.removeFirst();
+    const Owed head = owed.at(answered);
+    const Fit owedFit = fit(frame, head.command);
+    owed.remove(0, answered + 1);
     // Bytes that fit this request no worse than the owed one may be its
-    // reply: the owed ones may have been lost. So they are, when nothing
-    // else comes, on a board that has not shown that it answers late; on
-    // one that has, only when one reply was owed.
-    if (ownFit != Fit::No && ownFit >= owedFit && (owed.isEmpty() || !answersLate)) {
+    // reply, as the owed ones may have been lost: so they are when nothing
+    // else comes, on a board that has not shown that it answers late. Before
+    // a measurement has shown the status a board's measurements carry, one
+    // with another reply's status is that reply's, late.
+    const bool mayBeOwn = ownFit != Fit::No && ownFit >= owedFit;
+    if (mayBeOwn && !answersLate) {
         *takenBack = frame; // counted late only if something else comes
         return false;
     }
-    tookLate(frame, commandName(head.command));
+    // Given to the owed request only because no measurement has shown yet
+    // what the board's look like, on a board that has answered in step, it
+    // does not show that the board answers late.
+    const bool unlearned = ownFit != Fit::No && currentCommand == CMD_MEASURE &&
+                           measurementStatus < 0 && answeredInStep;
+    tookLate(frame, commandName(head.command), {}, !unlearned);
     return false;
+}
+
+// A good frame with a status that no other reply uses is some measurement's
+// reply, whichever it answers: it shows the status the board's carry.
+void BoardLink::learnMeasurementStatus(const QByteArray &frame)
+{
+    const unsigned char status = protocol::status(frame);
+    if (measurementStatus >= 0 || !protocol::checksumOk(frame) || status == ST_SERVO_OK ||
+        status == ST_INIT_OK || status == ST_RETRY)
+        return;
+    measurementStatus = status;
+    measurementSumOk = true;
 }
 
 // A good frame of another command's that came instead of a reply, for the
@@ -535,11 +563,13 @@ void BoardLink::lateAfterAll(QByteArray *takenBack)
 }
 
 // A late reply, or its last piece, or a frame nobody was owed: counted and
-// traced, and the board shown to answer late.
-void BoardLink::tookLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame)
+// traced; `shown` when it can be nothing else, and so shows that the board
+// answers late.
+void BoardLink::tookLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame,
+                         bool shown)
 {
     ++late;
-    answersLate = true;
+    answersLate = answersLate || shown;
     traceLate(bytes, whose, frame.isEmpty() ? bytes : frame);
 }
 

@@ -200,10 +200,12 @@ private:
     QByteArray receiveUntil(const QDeadlineTimer &deadline);
     void readArrivals(QByteArray *reply, QByteArray *takenBack);
     bool sortOwedFrame(QByteArray *reply, QByteArray *takenBack);
-    void tookLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame = {});
+    void tookLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame = {},
+                  bool shown = true);
     void traceLate(const QByteArray &bytes, const QString &whose, const QByteArray &frame = {});
     void lateAfterAll(QByteArray *takenBack);
     void noteOtherStatus(const QByteArray &frame);
+    void learnMeasurementStatus(const QByteArray &frame);
     Fit fit(const QByteArray &frame, int command) const;
     void expireOwed();
     bool exchange(unsigned char command, unsigned char argument, unsigned char successStatus,
@@ -241,14 +243,17 @@ private:
     int currentCommand = -1; // of the exchange under way; -1: none
     qint64 sentMs = 0;
     // How the board's measurement replies look, from the last one answered in
-    // step: its status, and whether its checksum holds. -1: none seen yet.
+    // step, or from any good frame with a status of the board's own: its
+    // status, and whether its checksum holds. -1: none seen yet.
     int measurementStatus = -1;
     bool measurementSumOk = false;
-    // A reply came that nothing owed: the board answers late rather than
-    // losing replies, so no frame given to an owed request is taken back.
+    // A reply came that can be nothing but an owed request's, or one more
+    // than a window holds: the board answers late rather than losing
+    // replies, so no frame given to an owed request is taken back.
     bool answersLate = false;
-    bool heardFrame = false; // a whole frame owed or not, on this opening
-    bool owedToo = false;    // the exchange's request is owed its own reply still
+    bool answeredInStep = false; // a reply with nothing owed, on this opening
+    bool heardFrame = false;     // a whole frame owed or not, on this opening
+    bool owedToo = false;        // the exchange's request is owed its own reply still
     bool deadlineReached = false;
     bool draining = false;
     int requestsSinceOpen = 0;
