@@ -81,12 +81,20 @@ static void wait_between_pulses(uint32_t *period_end)
 
 // Starts a period, and with it a pulse of `width`, now: the counter is put at
 // the top with its clock stopped, and the bottom that follows raises the pin.
+// The count is read before the clock stops, as a stopped Timer1 reads 0 in
+// simulators. An overflow since clock_now() is taken now, whose flag the
+// period's own would otherwise hide, unless it came after the read: the move
+// from the count read to the top stands for it.
 static void start_period(uint16_t width)
 {
     cli();
     clock_now();
-    TCCR1B = TIMER1_MODE_B;
     const uint16_t at = TCNT1;
+    TCCR1B = TIMER1_MODE_B;
+    if (at > SERVO_TOP / 2)
+        TIFR1 = _BV(TOV1);
+    else
+        clock_now();
     OCR1A = width - 1;
     TCNT1 = SERVO_TOP;
     clock_moved(at, SERVO_TOP);

@@ -118,6 +118,7 @@ private slots:
     void deadband();
     void framesNeverShort();
     void noCrossTalk();
+    void pingsOnceRested();
     void unpluggedSensor_data();
     void unpluggedSensor();
     void burstDuringMove_data();
@@ -253,6 +254,44 @@ void tst_Firmware::noCrossTalk()
         QVERIFY2(qAbs(protocol::rightRange(reply) - right) <= 1, reply.toHex(' ').constData());
     }
     QCOMPARE(bench.logged(QStringLiteral("(the other's echo)")).size(), 0);
+}
+
+// Paced as the window paces a series, 20 ms after each measurement reply,
+// at real time: each ping comes once its rests allow and the request and the
+// servo are there, no later. A rest counted on a clock that lost time when a
+// move started the servo's period afresh would add up to a period a shot.
+void tst_Firmware::pingsOnceRested()
+{
+    Bench bench(log());
+    QVERIFY(bench.start({}));
+    for (int angle = 90; angle < 98; ++angle) {
+        QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, quint8(angle))), servoOk);
+        QCOMPARE(bench.exchange(protocol::request(CMD_MEASURE, 0)).size(), protocol::ReplySize);
+        QTest::qSleep(20);
+    }
+    const QList<QList<double>> left = bench.logged(QStringLiteral("^([0-9.]+) ping left "));
+    const QList<QList<double>> right = bench.logged(QStringLiteral("^([0-9.]+) ping right "));
+    const QList<QList<double>> in = bench.logged(QStringLiteral("^([0-9.]+) in "));
+    QCOMPARE(left.size(), 8);
+    QCOMPARE(right.size(), 8);
+    QCOMPARE(in.size(), 16 * protocol::RequestSize);
+    for (int shot = 1; shot < 8; ++shot) {
+        const double request = in.at((2 * shot + 2) * protocol::RequestSize - 1).first();
+        const double leftAt = left.at(shot).first();
+        const double rightAt = right.at(shot).first();
+        const double leftDue =
+            qMax(qMax(left.at(shot - 1).first() + 60, right.at(shot - 1).first() + 23.5), request);
+        const double rightDue = qMax(right.at(shot - 1).first() + 60, leftAt + 23.5);
+        const QString times = QStringLiteral("shot %1: left ping at %2 ms, due %3; right at %4, "
+                                             "due %5")
+                                  .arg(shot)
+                                  .arg(leftAt)
+                                  .arg(leftDue)
+                                  .arg(rightAt)
+                                  .arg(rightDue);
+        QVERIFY2(leftAt >= leftDue - 0.01 && leftAt < leftDue + 1, qPrintable(times));
+        QVERIFY2(rightAt >= rightDue - 0.01 && rightAt < rightDue + 1, qPrintable(times));
+    }
 }
 
 void tst_Firmware::unpluggedSensor_data()
