@@ -57,6 +57,14 @@ _sonarpanel()
         COMPREPLY=($(compgen -W "831x561 1024x600 1280x720 1600x1000 1920x1080" -- "$cur"))
         return
         ;;
+    --persistence)
+        COMPREPLY=($(compgen -W "off 15s 30s 1min 3min cleared" -- "$cur"))
+        return
+        ;;
+    --colours)
+        COMPREPLY=($(compgen -W "yellow side age" -- "$cur"))
+        return
+        ;;
     --recordings | --frames)
         _filedir -d
         return

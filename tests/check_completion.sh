@@ -68,6 +68,10 @@ expect "sonarboard --fault" --fault-count
 expect "sonarscan --width " '!--port' "!$files/room.csv"
 expect "sonarscan --size=1" 1024x600 1600x1000 '!831x561' '!--port'
 expect "sonarscan --z" --zone
+expect "sonarscan --pers" --persistence
+expect "sonarscan --persistence " off 15s 30s 1min 3min cleared '!--port'
+expect "sonarscan --persistence=1" 15s 1min '!3min'
+expect "sonarscan --colours " yellow side age "!$files/view.png"
 expect "sonarscan --zone " '!--port' "!$files/room.csv"
 # Recordings for --open, --from and sonarpanel's bare argument; folders to go down.
 expect "sonarpanel --open $files/" "$files/room.csv" "$files/old" "!$files/notes.txt"

@@ -178,6 +178,11 @@ private slots:
     void pictureSize();
     void pictureSizeRefused_data();
     void pictureSizeRefused();
+    void trailsMatchWindow_data();
+    void trailsMatchWindow();
+    void framesFadeAtTheRecordingsPace();
+    void trailsRefused_data();
+    void trailsRefused();
 };
 
 // The window under test may keep recordings: never in the user's documents.
@@ -1313,6 +1318,23 @@ QList<RecordingRow> mixedShots()
     return rows;
 }
 
+// The same shots two seconds apart, so that a trail of 15 s shows the last
+// few of them, fading.
+QList<RecordingRow> slowShots()
+{
+    QList<RecordingRow> rows = mixedShots();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].timeMs = i * 2000;
+    return rows;
+}
+
+// The "Widok" menu's choices, as sonarscan's words for them name them.
+void chooseTrails(MainWindowImpl &window, const QString &persistence, const QString &colours)
+{
+    window.poswiata->actions().at(Trails::persistenceNames().indexOf(persistence))->trigger();
+    window.kolorEch->actions().at(Trails::coloursNames().indexOf(colours))->trigger();
+}
+
 QString writeRecording(const QString &fileName, const QList<RecordingRow> &rows)
 {
     QByteArray bytes = RecordingWriter::formatHeader(
@@ -1545,6 +1567,123 @@ void tst_Sonarscan::pictureSizeRefused()
     QCOMPARE(run.err, "sonarscan: " + message + " (zobacz sonarscan --help)\n");
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
     const Run withScan = scan({"--demo", "--csv", "-", "--size", "800x600"}, this);
+    QCOMPARE(withScan.code, 2);
+    QVERIFY(withScan.out.isEmpty());
+}
+
+void tst_Sonarscan::trailsMatchWindow_data()
+{
+    QTest::addColumn<QString>("persistence");
+    QTest::addColumn<QString>("colours");
+    QTest::addColumn<int>("upto"); // 0: the whole recording
+
+    QTest::newRow("15s, yellow") << "15s"
+                                 << "yellow" << 0;
+    QTest::newRow("1min by age, up to shot 12") << "1min"
+                                                << "age" << 12;
+    QTest::newRow("off by side") << "off"
+                                 << "side" << 0;
+    QTest::newRow("cleared by age") << "cleared"
+                                    << "age" << 0;
+}
+
+// --persistence and --colours draw the picture that "Zapisz" saves after
+// "Otworz nagranie..." with the same choices in the "Widok" menu: the echoes
+// as they were after the last shot drawn.
+void tst_Sonarscan::trailsMatchWindow()
+{
+    QFETCH(QString, persistence);
+    QFETCH(QString, colours);
+    QFETCH(int, upto);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QList<RecordingRow> rows = slowShots();
+    const QString recording = writeRecording(dir.filePath("room.csv"), rows);
+    QStringList arguments{"--from", recording,       "--png",     dir.filePath("scan.png"),
+                          "--grid", "--persistence", persistence, "--colours",
+                          colours};
+    if (upto > 0)
+        arguments << "--upto" << QString::number(upto);
+    QCOMPARE(scan(arguments, this).code, 0);
+
+    const QString opened =
+        upto > 0 ? writeRecording(dir.filePath("first.csv"), rows.first(upto)) : recording;
+    MainWindowImpl window;
+    setOptions(window, {"--grid"});
+    chooseTrails(window, persistence, colours);
+    QVERIFY(window.openRecording(opened));
+    const QImage fromWindow = argb(saveFromWindow(window, dir.filePath("window.png")));
+    QCOMPARE(argb(dir.filePath("scan.png")), fromWindow);
+    if (persistence != "cleared" || colours != "yellow") {
+        const Run plain = scan({"--from", recording, "--png", dir.filePath("plain.png"), "--grid",
+                                "--upto", QString::number(upto > 0 ? upto : rows.size())},
+                               this);
+        QCOMPARE(plain.code, 0);
+        QVERIFY(argb(dir.filePath("plain.png")) != fromWindow);
+    }
+}
+
+// Frame k shows the echoes as they were after shot k, aged by the
+// recording's times: the picture --upto k draws.
+void tst_Sonarscan::framesFadeAtTheRecordingsPace()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QList<RecordingRow> rows = slowShots();
+    const QString recording = writeRecording(dir.filePath("room.csv"), rows);
+    const QStringList trails{"--persistence", "15s", "--colours", "age"};
+    QCOMPARE(
+        scan(QStringList{"--from", recording, "--frames", dir.filePath("frames")} + trails, this)
+            .code,
+        0);
+    for (const int k : {3, 12, int(rows.size())}) {
+        const QString png = dir.filePath(QStringLiteral("upto%1.png").arg(k));
+        QCOMPARE(scan(QStringList{"--from", recording, "--upto", QString::number(k), "--png", png} +
+                          trails,
+                      this)
+                     .code,
+                 0);
+        QCOMPARE(
+            argb(dir.filePath(QStringLiteral("frames/%1.png").arg(k, 4, 10, QLatin1Char('0')))),
+            argb(png));
+    }
+}
+
+void tst_Sonarscan::trailsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --from RECORDING
+    QTest::addColumn<QString>("message");
+
+    const QString persistence =
+        "--persistence przyjmuje off, 15s, 30s, 1min, 3min, cleared, nie \"%1\"";
+    for (const char *word : {"15", "15 s", "forever", "OFF", ""})
+        QTest::newRow(qPrintable(QStringLiteral("persistence \"%1\"").arg(word)))
+            << QStringList{"--png", "@/a.png", "--persistence", word} << persistence.arg(word);
+    QTest::newRow("colours \"red\"") << QStringList{"--png", "@/a.png", "--colours", "red"}
+                                     << "--colours przyjmuje yellow, side, age, nie \"red\"";
+    QTest::newRow("persistence with --ply alone")
+        << QStringList{"--ply", "@/a.ply", "--persistence", "15s"}
+        << "--persistence dziala tylko z --png albo --frames";
+    QTest::newRow("colours twice")
+        << QStringList{"--png", "@/a.png", "--colours", "age", "--colours", "side"}
+        << "--colours podano wiecej niz raz";
+}
+
+// A word the window's menu does not offer, or trails for no picture, is a
+// usage error that writes nothing, with --from and with a scan.
+void tst_Sonarscan::trailsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString recording = writeRecording(dir.filePath("room.csv"), mixedShots());
+    arguments.replaceInStrings(QRegularExpression("^@"), dir.path());
+    const Run run = scan(QStringList{"--from", recording} + arguments, this);
+    QCOMPARE(run.code, 2);
+    QCOMPARE(run.err, "sonarscan: " + message + " (zobacz sonarscan --help)\n");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
+    const Run withScan = scan({"--demo", "--csv", "-", "--persistence", "15s"}, this);
     QCOMPARE(withScan.code, 2);
     QVERIFY(withScan.out.isEmpty());
 }

@@ -1435,6 +1435,34 @@ The rows taken and the PNG image are always kept, and the servo left where it wa
         <source>Rozmiar obrazu --png i klatek --frames w pikselach, kazdy bok 1..4096 (domyslnie 831x561, jak widok okna). Obraz jest dopasowany jak widok okna o innym rozmiarze: jedna skala w obu osiach, okregi zostaja okregami, a ich podpisy prawdziwe.</source>
         <translation>Size of the --png image and the --frames in pixels, each side 1..4096 (default 831x561, the window&apos;s view). The picture is fitted as the view of a window of another size is: one scale for both axes, the rings stay circles and their labels true.</translation>
     </message>
+    <message>
+        <source>Jak dlugo echa zostaja na obrazach --png i --frames, jak &quot;Poswiata ech:&quot; w oknie: cleared (domyslnie) do konca, 15s, 30s, 1min albo 3min blednac przez ten czas od swojego strzalu, off tylko echo ostatniego strzalu pod kazdym katem. Wiek liczy sie w czasie nagrania: obraz pokazuje echa takie, jakie byly po ostatnim strzale.</source>
+        <translation>How long the echoes stay on the --png and --frames pictures, as &quot;Echo persistence:&quot; in the window: cleared (the default) to the end, 15s, 30s, 1min or 3min fading over that time after their shot, off only the echo of the latest shot at each angle. Ages count in the recording&apos;s time: a picture shows the echoes as they were after its last shot.</translation>
+    </message>
+    <message>
+        <source>KIEDY</source>
+        <translation>WHEN</translation>
+    </message>
+    <message>
+        <source>Kolor ech na obrazach, jak &quot;Kolor ech:&quot; w oknie: yellow (domyslnie, zolte z czerwonym obrysem), side wedlug strony, age wedlug wieku; side i age z legenda.</source>
+        <translation>The echoes&apos; colours on the pictures, as &quot;Echo colour:&quot; in the window: yellow (the default, yellow outlined in red), side by side, age by age; side and age with a legend.</translation>
+    </message>
+    <message>
+        <source>KOLORY</source>
+        <translation>COLOURS</translation>
+    </message>
+    <message>
+        <source>--%1 dziala tylko z --png albo --frames</source>
+        <translation>--%1 works only with --png or --frames</translation>
+    </message>
+    <message>
+        <source>--persistence przyjmuje %1, nie &quot;%2&quot;</source>
+        <translation>--persistence takes %1, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>--colours przyjmuje %1, nie &quot;%2&quot;</source>
+        <translation>--colours takes %1, not &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>ScanPicture</name>

@@ -34,6 +34,7 @@ RecordingPicture::RecordingPicture(const ScanSettings &settings)
     scene.areaLimit = settings.width;
     scene.areaLimitEnabled = settings.sector;
     scene.guardZone = settings.zone;
+    scene.trails = settings.trails;
 }
 
 RecordingPicture::Status RecordingPicture::run()

@@ -89,6 +89,16 @@ void ScanOptions::addOptions()
             "831x561, jak widok okna). Obraz jest dopasowany jak widok okna o innym rozmiarze: "
             "jedna skala w obu osiach, okregi zostaja okregami, a ich podpisy prawdziwe."),
          tr("SZERxWYS")},
+        {"persistence",
+         tr("Jak dlugo echa zostaja na obrazach --png i --frames, jak \"Poswiata ech:\" w oknie: "
+            "cleared (domyslnie) do konca, 15s, 30s, 1min albo 3min blednac przez ten czas od "
+            "swojego strzalu, off tylko echo ostatniego strzalu pod kazdym katem. Wiek liczy sie "
+            "w czasie nagrania: obraz pokazuje echa takie, jakie byly po ostatnim strzale."),
+         tr("KIEDY")},
+        {"colours",
+         tr("Kolor ech na obrazach, jak \"Kolor ech:\" w oknie: yellow (domyslnie, zolte z "
+            "czerwonym obrysem), side wedlug strony, age wedlug wieku; side i age z legenda."),
+         tr("KOLORY")},
         {"grid", tr("Rysuje siatke odleglosci, jak pole \"siatka:\".")},
         {"sector", tr("Rysuje sektor, jak pole \"widziany zakres kata\".")},
         {"no-filter",
@@ -152,9 +162,10 @@ bool ScanOptions::parse(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return refuse(tr("nieoczekiwany argument: %1").arg(parser.positionalArguments().first()));
     for (const char *name :
-         {"port", "scene",     "width", "shots",       "angle",        "interval", "pings",
-          "csv",  "json",      "png",   "from",        "upto",         "ply",      "frames",
-          "size", "boot-wait", "trace", "temperature", "servo-offset", "zone"}) {
+         {"port",         "scene",  "width",       "shots",     "angle", "interval",
+          "pings",        "csv",    "json",        "png",       "from",  "upto",
+          "ply",          "frames", "size",        "boot-wait", "trace", "temperature",
+          "servo-offset", "zone",   "persistence", "colours"}) {
         if (parser.values(name).size() > 1)
             return refuse(tr("--%1 podano wiecej niz raz").arg(name));
     }
@@ -256,7 +267,7 @@ bool ScanOptions::readOutputs()
     values.csvFile = parser.value("csv");
     values.jsonFile = parser.value("json");
     values.pngFile = parser.value("png");
-    if (!readSize())
+    if (!readSize() || !readTrails())
         return false;
     // A scan that kept nothing would be for nothing.
     if (!parser.isSet("csv") && !parser.isSet("png") && !parser.isSet("json"))
@@ -325,6 +336,34 @@ bool ScanOptions::readSize()
                           .arg(MaxPictureSide)
                           .arg(value.left(40)));
     values.pictureSize = QSize(width, height);
+    return true;
+}
+
+// Words as the settings store them; pictures only.
+bool ScanOptions::readTrails()
+{
+    for (const char *name : {"persistence", "colours"}) {
+        if (parser.isSet(name) && !parser.isSet("png") && !parser.isSet("frames"))
+            return refuse(tr("--%1 dziala tylko z --png albo --frames").arg(name));
+    }
+    if (parser.isSet("persistence")) {
+        const std::optional<Trails::Persistence> persistence =
+            Trails::persistenceNamed(parser.value("persistence"));
+        if (!persistence)
+            return refuse(tr("--persistence przyjmuje %1, nie \"%2\"")
+                              .arg(Trails::persistenceNames().join(QLatin1String(", ")),
+                                   parser.value("persistence").left(40)));
+        values.trails.persistence = *persistence;
+    }
+    if (parser.isSet("colours")) {
+        const std::optional<Trails::Colours> colours =
+            Trails::coloursNamed(parser.value("colours"));
+        if (!colours)
+            return refuse(tr("--colours przyjmuje %1, nie \"%2\"")
+                              .arg(Trails::coloursNames().join(QLatin1String(", ")),
+                                   parser.value("colours").left(40)));
+        values.trails.colours = *colours;
+    }
     return true;
 }
 

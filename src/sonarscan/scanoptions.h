@@ -33,6 +33,9 @@ struct ScanSettings
     // --size: of the --png image and the --frames, the picture fitted to it
     // as the window's view fits its own.
     QSize pictureSize = SonarViewSize;
+    // --persistence, --colours: how long the echoes of the pictures stay and
+    // how they are coloured, as the window's "Widok" menu sets them.
+    Trails trails;
     QString traceFile;   // the line's trace, "-": standard error; empty: none
     bool grid = false;   // the window's check boxes: "siatka:",
     bool sector = false; // "widziany zakres kata",
@@ -84,6 +87,7 @@ private:
     bool readZone();
     bool readNumber(const QString &name, int least, int most, int *value);
     bool readSize();
+    bool readTrails();
     bool refuse(const QString &message);
 
     QCommandLineParser parser;

@@ -15,6 +15,7 @@ ScanPicture::ScanPicture(const ScanSettings &settings)
     scene.areaLimitEnabled = settings.sector;
     scene.setCalibration(settings.calibration);
     scene.guardZone = settings.zone;
+    scene.trails = settings.trails;
 }
 
 ScanPicture::~ScanPicture() = default;
