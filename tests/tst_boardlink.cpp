@@ -481,7 +481,8 @@ void TestBoardLink::traceWriteFailureIsTold()
     QVERIFY(LinkMessages::traceFailed(dir.filePath("trace.txt"), EFBIG)
                 .startsWith("Nie mozna zapisac sladu " + dir.filePath("trace.txt") + ": "));
     link.measure();
-    QTest::qWait(50);
+    // The report is queued to the link: one not sent yet is sent now.
+    QCoreApplication::sendPostedEvents(&link, QEvent::MetaCall);
     QCOMPARE(messages.count(), 1);
 }
 

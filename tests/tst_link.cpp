@@ -300,7 +300,12 @@ void TestLink::lateReplyIsNotTakenByNextExchange()
     BoardEmulator board;
     QVERIFY(board.start());
     board.setFault(fault(Fault::Late, 1));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString traced = dir.filePath(QStringLiteral("trace.txt"));
     MainWindowImpl window;
+    QString error;
+    QVERIFY2(window.shotController()->traceTo(traced, &error), qPrintable(error));
     // Greeted again, the board would be taken by the late reply.
     window.shotController()->setBootWait(0);
     rig::choose(window, board);
@@ -309,7 +314,12 @@ void TestLink::lateReplyIsNotTakenByNextExchange()
 
     // The handshake's reply reaches the line after the window gave up on it.
     QVERIFY(board.waitForReplies(1, 3000));
-    QTest::qWait(100);
+    // Read and dropped by the window, between exchanges.
+    const auto trace = [&traced] {
+        QFile file(traced);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_VERIFY(trace().contains("po czasie, do CMD_INIT"));
     QSignalSpy moved(&window, &MainWindowImpl::rysuj_sonar);
     window.dial_kat->setValue(100);
 
@@ -373,7 +383,11 @@ void TestLink::hangUpIsTheLastWord()
     QCOMPARE(rig::logLines(window).last(), QStringLiteral("Urzadzenie odlaczone"));
     QCOMPARE(window.label_prawy->text(), QStringLiteral("Prawy"));
     QCOMPARE(window.label_lewy->text(), QStringLiteral("Lewy"));
-    QTest::qWait(50); // nothing left to say once the events are in
+    // Nothing left to say once the events are in: the port closed, no shot
+    // or series left to report.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!window.shotController()->isOpen());
+    QVERIFY(!window.shotController()->isSeriesRunning());
     QCOMPARE(rig::status(window), QStringLiteral("Urzadzenie odlaczone"));
 }
 
@@ -427,7 +441,8 @@ void TestLink::idleFloodIsDropped()
         board.vanish(); // unblocks the flood so that it can be joined
     flood.join();
     QVERIFY(finished);
-    QTest::qWait(100); // the flood's tail through the line
+    // What of the flood is still in the line is a terminal's buffer at most,
+    // far below the bound, and the request below drops it first.
     const qint64 after = memoryKb();
     qInfo("memory: %lld kB before the flood, %lld kB after", before, after);
     QVERIFY2(after - before < 4096, qPrintable(QString::number(after - before) + " kB more"));

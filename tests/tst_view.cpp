@@ -403,14 +403,22 @@ void tst_View::repaint_data()
         << ViewAction([](rysowanie &v) { v.rysuj_siatke(0); }) << 1;
 }
 
+// A paint the view has asked for and not had yet is had now: its request is
+// an event posted to the window, sent at once here.
+static void flushUpdates()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 // Shows the view and waits until the paints of showing it are over.
 static bool showSettled(rysowanie &view)
 {
     view.resize(831, 561);
+    PaintCounter shown(&view);
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitFor([&] { return shown.paints > 0; }))
         return false;
-    QTest::qWait(100);
+    flushUpdates();
     return true;
 }
 
@@ -427,7 +435,7 @@ void tst_View::repaint()
     QCOMPARE(counter.paints, 0); // deferred to the event loop
     if (paints > 0)
         QTRY_COMPARE(counter.paints, paints);
-    QTest::qWait(100);
+    flushUpdates();
     QCOMPARE(counter.paints, paints);
 }
 
@@ -443,7 +451,7 @@ void tst_View::repaintsCoalesce()
     view.wyczysc();
     QCOMPARE(counter.paints, 0);
     QTRY_COMPARE(counter.paints, 1);
-    QTest::qWait(100);
+    flushUpdates();
     QCOMPARE(counter.paints, 1);
 }
 
