@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cursorreadout.h"
 #include "mainwindowimpl.h"
+#include "recordingrow.h"
+#include "replayplayer.h"
+#include "replaytimeline.h"
 #include "rysowanie.h"
 #include "sonarscene.h"
 #include "viewscale.h"
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The readout under the cursor and the ruler, through the view's own mapping
@@ -20,6 +24,8 @@ private slots:
     void ringUnderCursorReadsItsLabel_data();
     void ringUnderCursorReadsItsLabel();
     void echoUnderCursorNamesItsShot();
+    void readoutFollowsShotsUnderStillCursor_data();
+    void readoutFollowsShotsUnderStillCursor();
     void rulerMeasuresAndEscClearsIt();
     void bearings_data();
     void bearings();
@@ -123,6 +129,105 @@ void tst_Cursor::echoUnderCursorNamesItsShot()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     QVERIFY(readout->text().isEmpty());
+}
+
+void tst_Cursor::readoutFollowsShotsUnderStillCursor_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("before"); // the echo named under the cursor; empty: none
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("Wyczysc") << "clear"
+                             << "echo strzalu 2:"
+                             << "";
+    QTest::newRow("recording opened") << "open"
+                                      << ""
+                                      << "echo strzalu 2:";
+    QTest::newRow("replay a shot back") << "back"
+                                        << "echo strzalu 2:"
+                                        << "";
+    QTest::newRow("replay a shot on") << "on"
+                                      << ""
+                                      << "echo strzalu 2:";
+    QTest::newRow("live shot") << "live"
+                               << ""
+                               << "echo strzalu 1:";
+    QTest::newRow("live shot's note") << "note"
+                                      << "echo strzalu 1:"
+                                      << "checksum mismatch";
+    // Zoomed in on the echo, then "0": the cursor is over another point now.
+    QTest::newRow("whole range again") << "0"
+                                       << "echo strzalu 1:"
+                                       << "";
+}
+
+// The cursor stays where it is while the shots under it change: the readout
+// tells what lies there now, without waiting for the mouse to move.
+void tst_Cursor::readoutFollowsShotsUnderStillCursor()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A shot at 30 degrees, then one straight ahead, 425 mm off.
+    const QString recording = dir.filePath(QStringLiteral("room.csv"));
+    QFile file(recording);
+    const QByteArray rows = QByteArray(RecordingHeader) +
+                            "\n0,30,4000,4000,340.000,340.000,1,1,0,0,\n"
+                            "21,90,5000,5000,425.000,425.000,1,1,0,0,\n";
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(rows) == rows.size());
+    file.close();
+
+    MainWindowImpl window;
+    rysowanie *view = window.widget;
+    ReplayTimeline *timeline = window.replayPlayer()->timeline();
+    CursorReadout *readout = window.cursorReadoutLabel();
+    const QPointF echoMm(0, 96 * MmPerViewUnit);
+    if (change == "0")
+        view->setViewTransform(view->viewTransform().zoomedAbout(
+            view->viewTransform().mmToPixels(echoMm - QPointF(0, 100)), 3));
+    const QPointF ahead = view->viewTransform().mmToPixels(echoMm);
+    const auto names = [readout](const QString &echo) {
+        const QString text = readout->text();
+        return text.startsWith(QStringLiteral("90.0\u00b0")) &&
+               (echo.isEmpty() ? !text.contains(QStringLiteral("echo")) : text.contains(echo));
+    };
+    if (change == "clear" || change == "back")
+        QVERIFY(window.openRecording(recording));
+    if (change == "on") {
+        QVERIFY(window.openRecording(recording));
+        timeline->seek(1);
+    }
+    if (change == "note" || change == "0") {
+        view->setAngle(90);
+        view->setPoint(5000, 5000);
+    }
+    move(view, ahead);
+    QVERIFY2(names(before), qPrintable(readout->text()));
+
+    if (change == "clear")
+        window.actionWyczysc->trigger();
+    if (change == "open")
+        QVERIFY(window.openRecording(recording));
+    if (change == "back")
+        timeline->seek(1);
+    if (change == "on")
+        timeline->seek(2);
+    if (change == "live") {
+        view->setAngle(90);
+        view->setPoint(5000, 5000);
+    }
+    if (change == "note")
+        view->noteLastShot(QStringLiteral("checksum mismatch"));
+    if (change == "0") {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_0);
+    }
+    QVERIFY2(names(after), qPrintable(readout->text()));
+    QVERIFY(readout->text().startsWith(
+        CursorReadout::pointText(view->viewTransform().pixelsToMm(ahead))));
 }
 
 void tst_Cursor::rulerMeasuresAndEscClearsIt()

@@ -49,6 +49,9 @@ void rysowanie::setViewTransform(const ViewTransform &view)
     place = view;
     update();
     emit viewTransformChanged();
+    // A drag's own move has told where the cursor is.
+    if (!dragging)
+        pointAgain();
 }
 
 void rysowanie::showWholeRange()
@@ -136,8 +139,10 @@ void rysowanie::shotStored(bool dropped)
         renderer.echoesReplaced();
     else if (!gathering)
         renderer.shotAdded(scene);
-    if (!gathering || dropped)
+    if (!gathering || dropped) {
         update();
+        pointAgain();
+    }
 }
 
 void rysowanie::setTrails(const Trails &trails)
@@ -150,8 +155,10 @@ void rysowanie::setTrails(const Trails &trails)
 
 void rysowanie::noteLastShot(const QString &note)
 {
-    if (!scene.store.shots().isEmpty())
-        scene.store.lastShot().note = note;
+    if (scene.store.shots().isEmpty() || scene.store.lastShot().note == note)
+        return;
+    scene.store.lastShot().note = note;
+    pointAgain();
 }
 
 QList<QPoint> rysowanie::storedPoints() const
@@ -188,6 +195,7 @@ void rysowanie::endPoints()
     gathering = false;
     renderer.echoesAdded(scene, gatheredFrom);
     update();
+    pointAgain();
 }
 
 // Even a shot without an echo moves the moment shown, and so the echoes' ages.
@@ -204,6 +212,7 @@ void rysowanie::showShots(qsizetype count)
     else
         renderer.echoesAdded(scene, before);
     update();
+    pointAgain();
 }
 
 void rysowanie::continueLiveFrom(qint64 timeMs)
@@ -225,6 +234,7 @@ void rysowanie::wyczysc()
     scene.clearEchoes();
     renderer.echoesCleared();
     update();
+    pointAgain();
 }
 
 // Read by the next setPoint only, so nothing to repaint.
@@ -328,7 +338,8 @@ void rysowanie::mousePressEvent(QMouseEvent *event)
 
 void rysowanie::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPointF mm = viewTransform().pixelsToMm(event->position());
+    cursorAt = event->position();
+    const QPointF mm = viewTransform().pixelsToMm(*cursorAt);
     emit pointed(mm);
     if (laying) {
         ruler->second = mm;
@@ -384,6 +395,7 @@ void rysowanie::keyPressEvent(QKeyEvent *event)
 
 void rysowanie::leaveEvent(QEvent *event)
 {
+    cursorAt.reset();
     emit pointedAway();
     QWidget::leaveEvent(event);
 }
@@ -407,6 +419,14 @@ void rysowanie::clearRuler()
     laying = false;
     update();
     emit measureCleared();
+}
+
+// What lies under a cursor that has not moved may have changed: the readout
+// is told again, as by a move.
+void rysowanie::pointAgain()
+{
+    if (cursorAt)
+        emit pointed(viewTransform().pixelsToMm(*cursorAt));
 }
 
 std::optional<qsizetype> rysowanie::echoAt(const QPointF &pixel) const

@@ -119,6 +119,8 @@ signals:
     void viewTransformChanged();
     // The cursor is over a point of the picture, in millimetres in the scene
     // frame (the servo axis at 0, +x right, +y ahead), or has left the view.
+    // Told again for a still cursor when the shots shown or the zoom and pan
+    // change under it.
     void pointed(const QPointF &mm);
     void pointedAway();
     // The ruler runs from one point to another, in millimetres; or is gone.
@@ -138,6 +140,7 @@ protected:
 
 private:
     void shotStored(bool dropped);
+    void pointAgain();
     bool hidesShots() const;
     void flashStep();
     void drawRuler(QPainter &painter) const;
@@ -154,6 +157,7 @@ private:
     ViewTransform place;   // its size is followed by viewTransform()
     bool dragging = false; // a left-button drag pans
     QPointF dragFrom;
+    std::optional<QPointF> cursorAt; // in the widget, while the cursor is over it
     std::optional<std::pair<QPointF, QPointF>> ruler;
     bool laying = false; // the ruler's far end follows the cursor
     QTimer flashTimer;
