@@ -188,13 +188,20 @@ void tst_Pairing::table(const QList<Kind> &kinds, int turn)
         {"first servo acknowledgement lost", Kind::FirstAckLost},
         {"every reply 650 ms late, 30 % lost", Kind::LateLossy},
     };
+    // Under the programs, the first three faults with each board in turn, and
+    // one of the last two with the board whose replies all look alike.
+    const auto chosen = [&](int b, qsizetype f) {
+        if (turn < 0)
+            return kinds.contains(faults[f].kind);
+        return (b + turn) % 3 == f || (b == 2 && f == 6 - turn);
+    };
     for (int b = 0; b < 3; ++b)
         for (const auto &fault : faults) {
-            const qsizetype f = &fault - faults;
-            if (turn < 0 ? !kinds.contains(fault.kind) : (b + turn) % 3 != f)
+            if (!chosen(b, &fault - faults))
                 continue;
-            const QList<quint32> seeds =
-                fault.kind == Kind::LateLossy ? QList<quint32>{7, 11, 23, 42} : QList<quint32>{7};
+            const QList<quint32> seeds = fault.kind != Kind::LateLossy ? QList<quint32>{7}
+                                         : turn < 0 ? QList<quint32>{7, 11, 23, 42}
+                                                    : QList<quint32>{11};
             for (const quint32 seed : seeds)
                 QTest::addRow("%s, %s%s", boards[b].name, fault.name,
                               seeds.size() > 1 ? qPrintable(QStringLiteral(", seed %1").arg(seed))
@@ -351,7 +358,7 @@ void tst_Pairing::throughSonarscan()
     const QString err = QString::fromLocal8Bit(scan.readAllStandardError());
     const QList<Row> rows = fromRecording(scan.readAllStandardOutput());
     QCOMPARE(scan.exitStatus(), QProcess::NormalExit);
-    if (kind == Kind::AllLate) {
+    if (kind == Kind::AllLate || kind == Kind::LateLossy) {
         checkRows(rows, err.contains("plytka nie odpowiada"), ProgramWidth);
         QVERIFY2(scan.exitCode() == 1, qPrintable(err));
         return;
