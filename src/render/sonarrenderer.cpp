@@ -167,9 +167,8 @@ void drawLegend(QPainter &painter, const Trails &trails, const QFont &font)
 
 // Each marker is a disc 4 pixels across whose top-left corner is the stored
 // point, in the beam's frame at the time of the measurement; at another scale
-// its centre moves with the picture and its size stays. The device pixels it
-// may touch are returned.
-QRect drawMarker(QPainter &painter, const ViewTransform &view, const StoredEcho &echo)
+// its centre moves with the picture and its size stays.
+void drawMarker(QPainter &painter, const ViewTransform &view, const StoredEcho &echo)
 {
     const QPointF half(2, 2);
     painter.resetTransform();
@@ -177,7 +176,6 @@ QRect drawMarker(QPainter &painter, const ViewTransform &view, const StoredEcho 
     painter.rotate(echo.rotation);
     const QRectF disc(view.scale() * (QPointF(echo.corner) + half) - half, QSizeF(4, 4));
     painter.drawPie(disc, 0, 5760);
-    return painter.deviceTransform().mapRect(disc).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 // The markers in the picture's own colours: yellow outlined in red.
@@ -449,7 +447,8 @@ QRect SonarRenderer::drawTimes(QImage &target, const SonarScene &scene, const Vi
         const qint64 held = qBound<qint64>(0, code, LatestTimeCode);
         painter.setPen(cosmeticPen(QColor::fromRgb(timeCode(0, echoes[i].side, held))));
         painter.setBrush(QColor::fromRgb(timeCode(1, echoes[i].side, held)));
-        touched |= drawMarker(painter, view, echoes[i]);
+        drawMarker(painter, view, echoes[i]);
+        touched |= markerReach(echoes[i], view, target.devicePixelRatio()).toAlignedRect();
     }
     return touched & target.rect();
 }
