@@ -358,7 +358,7 @@ void tst_Sonarscan::exitStatus_data()
     QTest::newRow("SIGINT during the handshake")
         << Setup::InterruptHandshake << QStringList{"--port", "@"} << 130
         << "sonarscan: przerwano po 0 z 361 strzalow\n"
-        << true;
+        << false;
 }
 
 // Whatever ends the scan, the CSV file holds an earlier recording or a clean
@@ -390,7 +390,8 @@ void tst_Sonarscan::exitStatus()
         board.setFault(fault);
     }
     // The handshake's reply is held back until the Ctrl-C is sent, so that
-    // the signal comes during the handshake however slow the machine is.
+    // the signal comes during the handshake however slow the machine is; the
+    // reply that follows it does not start the scan.
     if (setup == Setup::InterruptHandshake)
         board.setFault(BoardEmulator::Fault::Silent, 1);
     QVERIFY(board.start());
@@ -428,6 +429,11 @@ void tst_Sonarscan::exitStatus()
     if (code == 2)
         QVERIFY2(lines.size() == 1 && lines.first().contains("--help"), qPrintable(run.err));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
+    // The servo never moved: the requests were the handshake's alone.
+    if (setup == Setup::InterruptHandshake) {
+        for (const QByteArray &request : board.requests())
+            QCOMPARE(quint8(request.at(1)), quint8(CMD_INIT));
+    }
     if (!replaced) {
         QCOMPARE(contents(csv), EarlierRecording);
         return;
@@ -436,13 +442,6 @@ void tst_Sonarscan::exitStatus()
     QVERIFY2(reader.read(csv), qPrintable(reader.errorMessage(csv)));
     QCOMPARE(reader.cutLine(), 0);
     const QList<RecordingRow> &rows = reader.rows();
-    // The servo never moved: the requests were the handshake's alone.
-    if (setup == Setup::InterruptHandshake) {
-        QCOMPARE(rows.size(), 0);
-        for (const QByteArray &request : board.requests())
-            QCOMPARE(quint8(request.at(1)), quint8(CMD_INIT));
-        return;
-    }
     QVERIFY(!rows.isEmpty());
     if (dropping) {
         QCOMPARE(rows.size(), 10);

@@ -143,7 +143,10 @@ bool ScanController::openDevice(const QString &device)
         return false;
     }
     const QVersionNumber firmware = controller.initialise();
-    if (controller.handshakeCancelled()) {
+    // A stop signal heard while the board was greeted ends the scan there,
+    // whether or not the greeting's reply came just after it: nothing was
+    // taken, and the earlier file stays.
+    if (controller.handshakeCancelled() || SignalWatcher::caughtSignal() != 0) {
         status = 128 + SignalWatcher::caughtSignal();
         say(tr("przerwano po 0 z %1 strzalow").arg(settings.totalShots()));
         return false;
