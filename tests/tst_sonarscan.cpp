@@ -742,13 +742,16 @@ void tst_Sonarscan::bootWait_data()
     QTest::addColumn<int>("signal"); // sent once the board has been greeted `greetings` times
     QTest::addColumn<int>("greetings");
     QTest::addColumn<int>("code");
-    QTest::addColumn<int>("mostMs"); // from the start, or from the signal
+    // From the start, from a silent board's first greeting, or from the signal.
+    QTest::addColumn<int>("mostMs");
     QTest::addColumn<QString>("message");
 
     const QString silent = QStringLiteral("sonarscan: Powod: plytka nie wyslala ani jednego bajtu");
     QTest::newRow("board booting 1.5 s")
         << 1500 << false << QStringList() << 0 << 0 << 0 << 10000 << QString();
-    QTest::newRow("silent board") << 0 << true << QStringList() << 0 << 0 << 1 << 3200
+    // The 2500 ms wait and the last greeting's 600 ms window, and the end of
+    // the process, well before a further greeting's window.
+    QTest::newRow("silent board") << 0 << true << QStringList() << 0 << 0 << 1 << 3500
                                   << silent + " w ciagu 2500 ms od otwarcia portu\n";
     QTest::newRow("silent board, --boot-wait 0")
         << 0 << true << QStringList{"--boot-wait", "0"} << 0 << 0 << 1 << 1500 << silent + "\n";
@@ -794,6 +797,12 @@ void tst_Sonarscan::bootWait()
     if (signal != 0) {
         QVERIFY(board.waitForRequests(greetings, 10000));
         QCOMPARE(::kill(process->processId(), signal), 0);
+        timer.restart();
+    }
+    // A silent board's wait is timed from its first greeting, without the
+    // start of a process that a busy machine or the sanitizers slow down.
+    if (silent && signal == 0) {
+        QVERIFY(board.waitForRequests(1, 10000));
         timer.restart();
     }
     const Run run = finish(process);
