@@ -1122,7 +1122,12 @@ void tst_Sonarscan::readerStops()
     };
     QByteArray taken;
     char byte;
-    QTRY_VERIFY_WITH_TIMEOUT(waiting() > 0, 10000);
+    // A scan that ended before its first row says why.
+    QTRY_VERIFY2_WITH_TIMEOUT(waiting() > 0,
+                              process->state() == QProcess::NotRunning
+                                  ? process->readAllStandardError().constData()
+                                  : "the scan runs and has written nothing",
+                              10000);
     while (!taken.endsWith('\n') && ::read(readEnd, &byte, 1) == 1)
         taken += byte;
     QTRY_VERIFY_WITH_TIMEOUT(full(), 10000);
