@@ -253,8 +253,16 @@ void tst_Avrboard::linkSpeaksToFirmware()
     QVERIFY(link.open(device).opened);
     QCOMPARE(link.initialise(), QVersionNumber(1, 0));
     const Scene room = Scene::defaultRoom();
+    // The servo goes in steps of 15 degrees: a move takes the board under
+    // 50 ms of its own time, where 90 degrees take some 170 ms, and so stays
+    // inside the link's window even where a busy machine or the sanitizers
+    // slow avrboard down below real time.
+    int at = 90;
     for (const int angle : {0, 45, 135, 180}) {
-        QVERIFY(link.moveServo(angle));
+        while (at != angle) {
+            at += qBound(-15, angle - at, 15);
+            QVERIFY2(link.moveServo(at), qPrintable(QString::number(at)));
+        }
         const QByteArray reply = link.measure();
         QCOMPARE(reply.size(), protocol::ReplySize);
         QCOMPARE(quint8(reply.at(0)), FRAME_START);
