@@ -205,6 +205,13 @@ void tst_Avrboard::frames_data()
     QByteArray greetings;
     for (int i = 0; i < 13; ++i)
         greetings += protocol::reply(ST_INIT_OK, 0x01, 1, quint8(i), 0);
+    // Every pause ends its fragment, wherever the board's gap timer stands
+    // after wrapping in it.
+    QList<QByteArray> fragments;
+    for (int i = 0; i < 8; ++i)
+        fragments << init.left(1 + i % 3) << init;
+    QTest::newRow("eight fragments, each then a request")
+        << QString() << fragments << greetings.left(8 * protocol::ReplySize);
     QTest::newRow("52 bytes back to back") << QString() << QList{init.repeated(13)} << greetings;
     QTest::newRow("unknown command") << QString() << QList{request(0x42, 0)} << retry;
     QTest::newRow("angle 200 is 180")

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // A wall straight ahead at 1.2 m, and everything beyond the sensors' reach.
@@ -125,6 +127,8 @@ private slots:
     void burstDuringMove();
     void slowestRepliesInsideWindow_data();
     void slowestRepliesInsideWindow();
+    void measuresOnceSettled_data();
+    void measuresOnceSettled();
     void restartCause();
     void bootState();
 
@@ -384,6 +388,50 @@ void tst_Firmware::slowestRepliesInsideWindow()
     QCOMPARE(waits.size(), 5);
     for (const double ms : waits)
         QVERIFY2(ms < 600, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+}
+
+void tst_Firmware::measuresOnceSettled_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::addColumn<double>("degreesPerMs");
+    QTest::newRow("SG90") << QStringList() << 0.6;
+    // Acknowledged before it arrives: the measurement must still wait for it.
+    QTest::newRow("slow servo") << QStringList{FIRMWARE_SLOW, "--servo-speed", "0.3"} << 0.3;
+}
+
+// A measurement after a move across 180 degrees pings where the servo was
+// sent, once it has arrived and the sensors on its horn have stopped ringing
+// (1.5 ms), however early the move was acknowledged.
+void tst_Firmware::measuresOnceSettled()
+{
+    QFETCH(QStringList, board);
+    QFETCH(double, degreesPerMs);
+    Bench bench(log());
+    QVERIFY(bench.start(QStringList{"--fast"} + board));
+    const QByteArray measure = protocol::request(CMD_MEASURE, 0);
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 0), 1, 10000), servoOk);
+    QCOMPARE(bench.exchange(measure, 1, 10000).size(), protocol::ReplySize);
+    QCOMPARE(bench.exchange(protocol::request(CMD_SERVO, 180), 1, 10000), servoOk);
+    QCOMPARE(bench.exchange(measure, 1, 10000).size(), protocol::ReplySize);
+    // The servo sets off at the end of the first 2400 us pulse.
+    const QList<QList<double>> pulses =
+        bench.logged(QStringLiteral("^([0-9.]+) pulse ([0-9.]+) us"));
+    const QList<QList<double>> pings =
+        bench.logged(QStringLiteral("^([0-9.]+) ping (?:left|right) at ([0-9.]+) deg"));
+    const auto setOff =
+        std::find_if(pulses.cbegin(), pulses.cend(),
+                     [](const QList<double> &pulse) { return pulse.at(1) == 2400; });
+    QVERIFY(setOff != pulses.cend());
+    QCOMPARE(pings.size(), 4);
+    const double arrived = setOff->at(0) + 180 / degreesPerMs;
+    for (qsizetype i = 2; i < pings.size(); ++i) {
+        const QString ping = QStringLiteral("ping at %1 ms, %2 degrees; arrived at %3 ms")
+                                 .arg(pings.at(i).at(0))
+                                 .arg(pings.at(i).at(1))
+                                 .arg(arrived);
+        QVERIFY2(pings.at(i).at(1) == 180 && pings.at(i).at(0) >= arrived + 1.5 - 0.002,
+                 qPrintable(ping));
+    }
 }
 
 // The INIT reply says why the board last started, and how many greetings
