@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "serialtransport.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +26,11 @@ SerialTransport::SerialTransport(QObject *parent)
     connect(port, &QSerialPort::readyRead, this, &LinkTransport::readyRead);
 }
 
+SerialTransport::~SerialTransport()
+{
+    closePort();
+}
+
 void SerialTransport::setDevice(const QString &device)
 {
     port->setPortName(device);
@@ -42,7 +49,20 @@ LinkTransport::Opened SerialTransport::open(const std::function<void()> &)
 
 void SerialTransport::close()
 {
+    closePort();
+}
+
+// The toolkit closes the device before it removes the lock file. A
+// pseudo-terminal whose other side has gone is freed by that close, and its
+// number may go to another program at once, whose open then finds the lock
+// still naming this process. A second descriptor holds the device until the
+// lock is gone.
+void SerialTransport::closePort()
+{
+    const int held = port->handle() >= 0 ? ::fcntl(port->handle(), F_DUPFD_CLOEXEC, 0) : -1;
     port->close();
+    if (held >= 0)
+        ::close(held);
 }
 
 bool SerialTransport::isOpen() const
@@ -97,6 +117,6 @@ void SerialTransport::handleError(QSerialPort::SerialPortError error)
                       error == QSerialPort::WriteError;
     if (!lost || !port->isOpen())
         return;
-    port->close();
+    closePort();
     emit this->lost();
 }

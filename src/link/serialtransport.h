@@ -14,6 +14,7 @@ class SerialTransport : public LinkTransport
 
 public:
     explicit SerialTransport(QObject *parent = nullptr);
+    ~SerialTransport() override;
 
     // The file the next open() opens, such as /dev/ttyUSB0.
     void setDevice(const QString &device);
@@ -31,6 +32,7 @@ public:
 
 private:
     void handleError(QSerialPort::SerialPortError error);
+    void closePort();
 
     QSerialPort *port;
 };
