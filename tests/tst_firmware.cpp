@@ -219,7 +219,8 @@ void tst_Firmware::deadband()
 }
 
 // A servo frame is never shorter than 20 ms, so that no servo buzzes, and
-// at most 40 ms, while the next move is awaited.
+// at most 40 ms, while the next move is awaited: a move asked for in that
+// time starts its frame at once, instead of at the end of a fresh period.
 void tst_Firmware::framesNeverShort()
 {
     Bench bench(log());
@@ -237,7 +238,7 @@ void tst_Firmware::framesNeverShort()
         shortest = qMin(shortest, frames.at(i).first());
         longest = qMax(longest, frames.at(i).first());
     }
-    QVERIFY2(shortest >= 20 && longest <= 40.1,
+    QVERIFY2(shortest >= 20 && longest > 20.5 && longest <= 40.1,
              qPrintable(QStringLiteral("frames from %1 to %2 ms").arg(shortest).arg(longest)));
 }
 
