@@ -25,6 +25,8 @@ private slots:
 
     void hintUntilSomethingShows_data();
     void hintUntilSomethingShows();
+    void hintClearOfLegend_data();
+    void hintClearOfLegend();
     void shotsAskForPort_data();
     void shotsAskForPort();
     void polaczWithoutChoice();
@@ -123,6 +125,80 @@ void TestFirstRun::hintUntilSomethingShows()
     window->actionDisconnect->trigger();
     window->actionWyczysc->trigger();
     QVERIFY(!hint->isVisible());
+}
+
+void TestFirstRun::hintClearOfLegend_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("colours");
+    QTest::addColumn<double>("fontScale");
+
+    for (const QSize size :
+         {QSize(800, 480), QSize(1024, 600), QSize(1100, 705), QSize(1600, 1000)}) {
+        for (const char *colours : {"actionKolorStrona", "actionKolorWiek"}) {
+            // As a desktop set to large text gives it.
+            for (const double fontScale : {1.0, 2.0})
+                QTest::newRow(qPrintable(QStringLiteral("%1x%2, %3, font x%4")
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(colours)
+                                             .arg(fontScale)))
+                    << size << QString::fromLatin1(colours) << fontScale;
+        }
+    }
+}
+
+// Colours chosen before any port: the hint's words stay whole in the view and
+// off the legend, and go back where they were once the colours are the
+// picture's own again.
+void TestFirstRun::hintClearOfLegend()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, colours);
+    QFETCH(double, fontScale);
+
+    QFont font = window->font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    window->setFont(font);
+    window->resize(size);
+    QTRY_COMPARE(window->size(), size);
+    auto *hint = window->findChild<FirstRunHint *>();
+    QVERIFY(hint);
+    const auto words = [hint] {
+        // Only what the label draws: its words, on nothing.
+        QImage image(hint->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        hint->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        return drawn;
+    };
+    const QRect plain = words();
+    QVERIFY(!plain.isEmpty());
+
+    window->findChild<QAction *>(colours)->trigger();
+    const QRect legend = window->widget->legendRect();
+    QVERIFY(!legend.isEmpty());
+    QCOMPARE(hint->geometry(), window->widget->geometry());
+    const QRect beside = words();
+    QVERIFY2(!beside.isEmpty() && !beside.intersects(legend),
+             qPrintable(QStringLiteral("words at %1,%2 %3x%4, legend to %5,%6")
+                            .arg(beside.x())
+                            .arg(beside.y())
+                            .arg(beside.width())
+                            .arg(beside.height())
+                            .arg(legend.right())
+                            .arg(legend.bottom())));
+    QVERIFY(window->widget->rect().adjusted(1, 1, -1, -1).contains(beside));
+
+    window->actionKolorZolty->trigger();
+    QVERIFY(window->widget->legendRect().isEmpty());
+    QCOMPARE(words(), plain);
 }
 
 void TestFirstRun::shotsAskForPort_data()

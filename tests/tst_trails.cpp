@@ -117,10 +117,13 @@ private slots:
     void fadesByShotTime();
     void yellowFadesWholeMarker();
     void fadesOnTheLiveClock();
+    void fadesWhileDragged();
     void liveClockRepaintsAsEchoesAge();
     void replayFadesAtTheRecordingsPace();
     void layerMatchesFreshPicture_data();
     void layerMatchesFreshPicture();
+    void stepsBackMatchFreshPicture_data();
+    void stepsBackMatchFreshPicture();
     void defaultPictureUnchanged();
     void offShowsLatestPassOnly();
     void coloursBySide();
@@ -200,6 +203,29 @@ void tst_Trails::fadesOnTheLiveClock()
     QCOMPARE(rendered(view).pixel(centre), Black);
 }
 
+// A pan held for seconds: the echoes it carries fade on as still ones do.
+void tst_Trails::fadesWhileDragged()
+{
+    rysowanie view;
+    prepare(view, {Persistence::Seconds15, Colours::BySide});
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.continueLiveFrom(1000);
+    view.setPoint(4000, 4000);
+    QVERIFY(rendered(view).pixel(centreOf(view, 0)) != Black);
+    const QPoint from(300, 300);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&view, from + QPoint(20, 10));
+    const QPoint centre = centreOf(view, 0);
+    QCOMPARE(rendered(view).pixel(centre), BluishGreen | 0xff000000);
+    view.continueLiveFrom(8500);
+    QVERIFY2(nearly(rendered(view).pixel(centre), over(BluishGreen, 0.5)),
+             qPrintable(QString::number(rendered(view).pixel(centre), 16)));
+    view.continueLiveFrom(16000);
+    QCOMPARE(rendered(view).pixel(centre), Black);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, from + QPoint(20, 10));
+}
+
 // The view paints again by itself when its echoes have aged a step, and not
 // once they are all gone.
 void tst_Trails::liveClockRepaintsAsEchoesAge()
@@ -273,11 +299,10 @@ void tst_Trails::layerMatchesFreshPicture_data()
                 rendered(view);
         }
     };
-    const QList<Trails> all{{Persistence::Seconds15, Colours::Yellow},
-                            {Persistence::Seconds30, Colours::ByAge},
-                            {Persistence::UntilCleared, Colours::ByAge},
-                            {Persistence::UntilCleared, Colours::BySide},
-                            {Persistence::Off, Colours::ByAge}};
+    const QList<Trails> all{
+        {Persistence::UntilCleared, Colours::Yellow}, {Persistence::Seconds15, Colours::Yellow},
+        {Persistence::Seconds30, Colours::ByAge},     {Persistence::UntilCleared, Colours::ByAge},
+        {Persistence::UntilCleared, Colours::BySide}, {Persistence::Off, Colours::ByAge}};
     for (const Trails &trails : all) {
         const QString name =
             Trails::persistenceName(trails.persistence) + "/" + Trails::coloursName(trails.colours);
@@ -308,6 +333,17 @@ void tst_Trails::layerMatchesFreshPicture_data()
     }
 }
 
+// A view that never had more than the shots the given one shows.
+QImage freshPicture(const rysowanie &view)
+{
+    ReplayedView fresh(view.trails());
+    for (qsizetype i = 0; i < view.shots().shownShots(); ++i)
+        fresh.view.addShot(view.shots().shots().at(i));
+    fresh.view.setAngle(view.currentBeamAngle() + 90);
+    fresh.view.setViewTransform(view.viewTransform());
+    return rendered(fresh.view);
+}
+
 // However the echoes came, the picture equals one drawn at once from them.
 void tst_Trails::layerMatchesFreshPicture()
 {
@@ -316,12 +352,52 @@ void tst_Trails::layerMatchesFreshPicture()
 
     ReplayedView replayed(trails);
     build(replayed.view);
-    ReplayedView fresh(trails);
-    for (qsizetype i = 0; i < replayed.view.shots().shownShots(); ++i)
-        fresh.view.addShot(replayed.view.shots().shots().at(i));
-    fresh.view.setAngle(replayed.view.currentBeamAngle() + 90);
-    fresh.view.setViewTransform(replayed.view.viewTransform());
-    QCOMPARE(rendered(replayed.view), rendered(fresh.view));
+    QCOMPARE(rendered(replayed.view), freshPicture(replayed.view));
+}
+
+void tst_Trails::stepsBackMatchFreshPicture_data()
+{
+    QTest::addColumn<Trails>("trails");
+    QTest::addColumn<double>("zoom");
+
+    for (const Trails &trails : QList<Trails>{{Persistence::UntilCleared, Colours::Yellow},
+                                              {Persistence::Seconds15, Colours::Yellow},
+                                              {Persistence::Seconds30, Colours::ByAge},
+                                              {Persistence::UntilCleared, Colours::ByAge},
+                                              {Persistence::UntilCleared, Colours::BySide},
+                                              {Persistence::Off, Colours::ByAge}}) {
+        for (const double zoom : {1.0, 3.0}) {
+            QTest::newRow(qPrintable(Trails::persistenceName(trails.persistence) + "/" +
+                                     Trails::coloursName(trails.colours) + " x" +
+                                     QString::number(zoom)))
+                << trails << zoom;
+        }
+    }
+}
+
+// The same few places swept again and again, each echo near others, as a room
+// that stays still gives them; then a replay's steps back, each painted and
+// each the picture of a view that never had the shots stepped over.
+void tst_Trails::stepsBackMatchFreshPicture()
+{
+    QFETCH(Trails, trails);
+    QFETCH(double, zoom);
+
+    ReplayedView replayed(trails);
+    rysowanie &view = replayed.view;
+    view.setViewTransform(view.viewTransform().zoomedAbout(QPointF(415, 400), zoom));
+    for (int i = 0; i < 240; ++i) {
+        const int angle = 60 + (i % 60) / 2;
+        view.setAngle(angle);
+        view.addShot(echoAt(i * 100, angle, 4000 + (i % 3) * 40, i % 5 - 2));
+        if (i % 7 == 0)
+            rendered(view);
+    }
+    rendered(view);
+    for (int shown = 239; shown > 200; --shown) {
+        view.showShots(shown);
+        QCOMPARE(rendered(view), freshPicture(view));
+    }
 }
 
 // The picture's own trails, chosen again after others, give the very picture

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -131,23 +132,23 @@ void drawHead(QPainter &painter, const SonarScene &scene, const ViewTransform &v
     painter.restore();
 }
 
+constexpr int LegendSwatch = 8;
+constexpr int LegendMargin = 6;
+
 // In the top left corner, where the rings leave room: a swatch and a text for
 // each colour, over a dimmed ground that keeps them readable on the rings.
 void drawLegend(QPainter &painter, const Trails &trails, const QFont &font)
 {
-    const QList<Trails::LegendEntry> entries = trails.legend();
-    if (entries.isEmpty())
+    const QRect box = legendBox(trails, font);
+    if (box.isEmpty())
         return;
+    const QList<Trails::LegendEntry> entries = trails.legend();
     painter.save();
     painter.setFont(font);
     const QFontMetrics metrics(font);
     const int line = metrics.height();
-    const int swatch = 8;
-    const int margin = 6;
-    int textWidth = metrics.horizontalAdvance(trails.legendTitle());
-    for (const Trails::LegendEntry &entry : entries)
-        textWidth = qMax(textWidth, swatch + margin + metrics.horizontalAdvance(entry.text));
-    const QRect box(8, 8, textWidth + 2 * margin, (entries.size() + 1) * line + 2 * margin);
+    const int swatch = LegendSwatch;
+    const int margin = LegendMargin;
     painter.fillRect(box, QColor(0, 0, 0, 176));
     painter.setPen(cosmeticPen(Qt::white));
     const int left = box.left() + margin;
@@ -331,6 +332,20 @@ QRgb timeCode(int part, EchoSide side, qint64 code)
 
 } // namespace
 
+QRect legendBox(const Trails &trails, const QFont &font)
+{
+    const QList<Trails::LegendEntry> entries = trails.legend();
+    if (entries.isEmpty())
+        return QRect();
+    const QFontMetrics metrics(font);
+    int textWidth = metrics.horizontalAdvance(trails.legendTitle());
+    for (const Trails::LegendEntry &entry : entries)
+        textWidth =
+            qMax(textWidth, LegendSwatch + LegendMargin + metrics.horizontalAdvance(entry.text));
+    return QRect(8, 8, textWidth + 2 * LegendMargin,
+                 (entries.size() + 1) * metrics.height() + 2 * LegendMargin);
+}
+
 // What comes later covers what came before: rings, sector, guard zone, echoes,
 // then the head over them, and the legend over all.
 void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const ViewTransform &view,
@@ -349,6 +364,8 @@ void SonarRenderer::paint(QPainter &painter, const SonarScene &scene, const View
         const QPointF move = (view.pole() - layerView.pole()) * scale;
         const std::optional<QPoint> shift = wholePixels(move);
         if (panned && dragging) {
+            // Aging recolours the layer where it lies, so a long drag fades too.
+            followAge(scene);
             painter.drawImage(QPointF(move.toPoint()) / scale, layer);
         } else {
             if (panned && shift && !shift->isNull())
@@ -518,6 +535,85 @@ void SonarRenderer::echoesAdded(const SonarScene &scene, qsizetype from)
         if (timesOverflow)
             echoesReplaced();
     }
+}
+
+// Markers that can touch pixels of the layer in its view, with markerReach's
+// reach and a pixel of slack. Their places, turned by whole degrees from a
+// table, err by far less than that slack and spare the exact reach of each of
+// the many stored; one taken that touches no pixel asked for changes none.
+QList<qsizetype> SonarRenderer::markersTouching(const SonarScene &scene, const QRect &pixels) const
+{
+    const qreal scale = layer.devicePixelRatio();
+    const double reach = 2 * scale + 3 + 1;
+    const QRectF around =
+        QRectF(pixels).adjusted(-reach, -reach, reach, reach).translated(-layerView.pole() * scale);
+    std::array<QPointF, 360> turns;
+    for (int degrees = 0; degrees < 360; ++degrees) {
+        const double radians = qDegreesToRadians(double(degrees));
+        turns[degrees] = QPointF(std::cos(radians), std::sin(radians));
+    }
+    const double unit = scale * layerView.scale();
+    // Turning keeps the distance from the pole: a band of it comes first.
+    const double nearX = qMax(0.0, qMax(around.left(), -around.right()));
+    const double nearY = qMax(0.0, qMax(around.top(), -around.bottom()));
+    const double farX = qMax(qAbs(around.left()), qAbs(around.right()));
+    const double farY = qMax(qAbs(around.top()), qAbs(around.bottom()));
+    const double nearest = (nearX * nearX + nearY * nearY) / (unit * unit);
+    const double farthest = (farX * farX + farY * farY) / (unit * unit);
+    const bool timed = scene.trails.timed();
+    const QList<StoredEcho> &echoes = scene.store.echoes();
+    return latestDistinctMarkers(scene, 0, [&](qsizetype i) {
+        const QPointF corner = QPointF(echoes[i].corner) + QPointF(2, 2);
+        const double distance = QPointF::dotProduct(corner, corner);
+        if (distance < nearest || distance > farthest)
+            return false;
+        const QPointF c = unit * corner;
+        const QPointF turn = turns[(echoes[i].rotation % 360 + 360) % 360];
+        const QPointF at(c.x() * turn.x() - c.y() * turn.y(), c.x() * turn.y() + c.y() * turn.x());
+        return around.contains(at) && (!timed || alive(scene, i));
+    });
+}
+
+// A step back hides the last shot's echoes or a few more. Where nothing else
+// changes, the pixels they could have touched are drawn anew from the store
+// with every marker that can touch them, into a layer otherwise blank, as a
+// layer drawn afresh would have them; elsewhere the kept layer stays.
+void SonarRenderer::echoesHidden(const SonarScene &scene, qsizetype shownBefore)
+{
+    constexpr qsizetype FewHidden = 16;
+    const qsizetype shown = scene.store.shownEchoes();
+    const bool timed = scene.trails.timed();
+    // Going back in time brings back echoes faded out anywhere.
+    const bool revived = timed && scene.trails.fadeMs() > 0 && stepOf(scene) != layerStep;
+    if (layer.isNull() || layerTrails != scene.trails ||
+        scene.trails.persistence == Trails::Persistence::Off || shownBefore - shown > FewHidden ||
+        revived) {
+        echoesReplaced();
+        return;
+    }
+    const qreal scale = layer.devicePixelRatio();
+    QRect bared;
+    for (qsizetype i = shown; i < shownBefore; ++i)
+        bared |= markerReach(scene.store.echoes().at(i), layerView, scale).toAlignedRect();
+    bared &= layer.rect();
+    if (bared.isEmpty())
+        return;
+    QImage &target = timed ? times : layer;
+    QImage redrawn = blankLayer(layerView, scale);
+    if (redrawn.isNull()) {
+        echoesReplaced();
+        return;
+    }
+    const QList<qsizetype> which = markersTouching(scene, bared);
+    if (timed)
+        drawTimes(redrawn, scene, layerView, which);
+    else
+        drawStill(redrawn, scene, layerView, which);
+    for (int y = bared.top(); y <= bared.bottom(); ++y)
+        std::copy_n(reinterpret_cast<const QRgb *>(redrawn.constScanLine(y)) + bared.left(),
+                    bared.width(), reinterpret_cast<QRgb *>(target.scanLine(y)) + bared.left());
+    if (timed)
+        colourFromTimes(bared);
 }
 
 void SonarRenderer::echoesCleared()

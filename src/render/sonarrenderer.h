@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -39,13 +40,17 @@ public:
     void shotAdded(const SonarScene &scene);
     // The scene's shots from the one of echo index from on were just added.
     void echoesAdded(const SonarScene &scene, qsizetype from);
+    // The scene's echoes from its shown ones up to shownBefore were just
+    // hidden, as a replay's step back hides them.
+    void echoesHidden(const SonarScene &scene, qsizetype shownBefore);
     void echoesCleared();
     // The echoes changed in some other way: the next paint draws them anew.
     void echoesReplaced();
     // While a pan is dragged, a paint shows the kept layer moved with the
     // picture, without the markers that the pan brings into sight: a step
-    // costs no more than a paint without echoes. The first paint after the
-    // drag draws them.
+    // costs no more than a paint without echoes, and one pass over the layer
+    // where the echoes have aged a step. The first paint after the drag draws
+    // them.
     void setDragging(bool dragging);
 
     // When, in the scene's time, the picture next changes with no shot
@@ -57,6 +62,7 @@ private:
     void remakeLayer(const SonarScene &scene, const ViewTransform &view, qreal scale);
     void moveLayer(const SonarScene &scene, const ViewTransform &view, QPoint shift);
     void followAge(const SonarScene &scene);
+    QList<qsizetype> markersTouching(const SonarScene &scene, const QRect &pixels) const;
     void drawLatest(const SonarScene &scene);
     bool alive(const SonarScene &scene, qsizetype echo) const;
     QRect drawTimes(QImage &target, const SonarScene &scene, const ViewTransform &view,
@@ -74,6 +80,10 @@ private:
     QList<QRgb> shades; // the shown colour of each part, side and age in times
     bool dragging = false;
 };
+
+// Where the picture of a view in that font shows the legend of trails' colours,
+// in the view's own pixels; empty when it shows none.
+QRect legendBox(const Trails &trails, const QFont &font);
 
 // fileName with ".png" appended unless it holds ".png" in any case.
 QString pngFileName(const QString &fileName);

@@ -153,6 +153,11 @@ void rysowanie::setTrails(const Trails &trails)
     update();
 }
 
+QRect rysowanie::legendRect() const
+{
+    return legendBox(scene.trails, font());
+}
+
 void rysowanie::noteLastShot(const QString &note)
 {
     if (scene.store.shots().isEmpty() || scene.store.lastShot().note == note)
@@ -208,7 +213,7 @@ void rysowanie::showShots(qsizetype count)
         return;
     // The markers hidden may have covered others.
     if (scene.store.shownEchoes() < before)
-        renderer.echoesReplaced();
+        renderer.echoesHidden(scene, before);
     else
         renderer.echoesAdded(scene, before);
     update();

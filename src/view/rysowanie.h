@@ -97,6 +97,8 @@ public:
     // until set.
     void setTrails(const Trails &trails);
     const Trails &trails() const { return scene.trails; }
+    // Where the picture shows the legend of the echoes' colours; empty for none.
+    QRect legendRect() const;
 
 public slots:
     void setAngle(int degrees);

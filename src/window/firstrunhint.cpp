@@ -2,11 +2,13 @@
 #include "firstrunhint.h"
 
 #include "portlist.h"
+#include "rysowanie.h"
 
 #include <QEvent>
 #include <QPalette>
 
-FirstRunHint::FirstRunHint(QWidget *sonarView) : QLabel(sonarView->parentWidget()), view(sonarView)
+FirstRunHint::FirstRunHint(rysowanie *sonarView)
+    : QLabel(sonarView->parentWidget()), view(sonarView)
 {
     setObjectName(QStringLiteral("firstRunHint"));
     setText(tr("Wybierz port plytki z listy portow\nalbo \"%1\", aby wyprobowac program bez "
@@ -30,10 +32,13 @@ void FirstRunHint::dismiss()
     hide();
 }
 
-// The window's layout may move and resize the view.
+// The window's layout may move and resize the view; a font of another size
+// resizes the legend.
 bool FirstRunHint::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    const QEvent::Type type = event->type();
+    if (watched == view &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::FontChange))
         cover();
     return false;
 }
@@ -41,5 +46,24 @@ bool FirstRunHint::eventFilter(QObject *watched, QEvent *event)
 void FirstRunHint::cover()
 {
     setGeometry(view->geometry());
+    keepClearOfLegend();
     raise();
+}
+
+// Beside the legend in the top left corner where the words fit there, else
+// below it; the words stay centred in the room left.
+void FirstRunHint::keepClearOfLegend()
+{
+    const QRect legend = view->legendRect();
+    if (legend.isEmpty()) {
+        setContentsMargins(QMargins());
+        return;
+    }
+    const int gap = 8;
+    const QMargins beside(legend.right() + 1 + gap, 0, 0, 0);
+    const QMargins below(0, legend.bottom() + 1 + gap, 0, 0);
+    const QRect room = rect() - beside;
+    const QRect words =
+        fontMetrics().boundingRect(room, int(alignment()) | Qt::TextWordWrap, text());
+    setContentsMargins(room.contains(words) ? beside : below);
 }

@@ -282,6 +282,7 @@ void MainWindowImpl::connectSignals()
             &MainWindowImpl::useCalibration);
     connect(replayBar, &ReplayBar::closeRequested, actionWyczysc, &QAction::trigger);
     connect(trails, &TrailActions::trailsChanged, widget, &rysowanie::setTrails);
+    connect(trails, &TrailActions::trailsChanged, hint, &FirstRunHint::keepClearOfLegend);
 }
 
 // --- Serial line -----------------------------------------------------------
