@@ -137,7 +137,8 @@ private slots:
     // the status that the board's measurements carry.
     void firstAckLostThroughLink_data() { table({Kind::FirstAckLost}); }
     void firstAckLostThroughLink() { throughLink(); }
-    // Every reply 650 ms late and 30 % of them lost, with several runs of
+    // Every reply 900 ms late (a window stretched by a busy machine still
+    // ends before it) and 30 % of them lost, with several runs of
     // losses, two or more in a row among them.
     void lateLossyThroughLink_data() { table({Kind::LateLossy}); }
     void lateLossyThroughLink() { throughLink(); }
@@ -186,7 +187,7 @@ void tst_Pairing::table(const QList<Kind> &kinds, int turn)
         {"30 % of servo acknowledgements lost", Kind::LostAcks},
         {"30 % of all replies lost", Kind::LostReplies},
         {"first servo acknowledgement lost", Kind::FirstAckLost},
-        {"every reply 650 ms late, 30 % lost", Kind::LateLossy},
+        {"every reply 900 ms late, 30 % lost", Kind::LateLossy},
     };
     // Under the programs, the first three faults with each board in turn, and
     // one of the last two with the board whose replies all look alike.
@@ -243,7 +244,7 @@ void tst_Pairing::startBoard(BoardEmulator &board)
         break;
     }
     case Kind::LateLossy:
-        board.setReplyLatency(650);
+        board.setReplyLatency(900);
         board.setFault(lost(0, 30, 1)); // after the handshake
         break;
     }
