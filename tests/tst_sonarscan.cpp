@@ -1360,6 +1360,25 @@ QString writeRecording(const QString &fileName, const QList<RecordingRow> &rows)
     return fileName;
 }
 
+// A picture option refused is a usage error, status 2, that writes nothing:
+// with --from, `arguments` ('@' standing for the folder), and with a scan that
+// makes no picture, `scanArguments`.
+void checkPictureOptionRefused(QStringList arguments, const QString &message,
+                               const QStringList &scanArguments, QObject *parent)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString recording = writeRecording(dir.filePath("room.csv"), mixedShots());
+    arguments.replaceInStrings(QRegularExpression("^@"), dir.path());
+    const Run run = scan(QStringList{"--from", recording} + arguments, parent);
+    QCOMPARE(run.code, 2);
+    QCOMPARE(run.err, "sonarscan: " + message + " (zobacz sonarscan --help)\n");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
+    const Run withScan = scan(QStringList{"--demo", "--csv", "-"} + scanArguments, parent);
+    QCOMPARE(withScan.code, 2);
+    QVERIFY(withScan.out.isEmpty());
+}
+
 QImage argb(const QString &fileName)
 {
     return QImage(fileName).convertToFormat(QImage::Format_ARGB32);
@@ -1571,17 +1590,7 @@ void tst_Sonarscan::pictureSizeRefused()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString recording = writeRecording(dir.filePath("room.csv"), mixedShots());
-    arguments.replaceInStrings(QRegularExpression("^@"), dir.path());
-    const Run run = scan(QStringList{"--from", recording} + arguments, this);
-    QCOMPARE(run.code, 2);
-    QCOMPARE(run.err, "sonarscan: " + message + " (zobacz sonarscan --help)\n");
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
-    const Run withScan = scan({"--demo", "--csv", "-", "--size", "800x600"}, this);
-    QCOMPARE(withScan.code, 2);
-    QVERIFY(withScan.out.isEmpty());
+    checkPictureOptionRefused(arguments, message, {"--size", "800x600"}, this);
 }
 
 void tst_Sonarscan::trailsMatchWindow_data()
@@ -1688,17 +1697,7 @@ void tst_Sonarscan::trailsRefused()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString recording = writeRecording(dir.filePath("room.csv"), mixedShots());
-    arguments.replaceInStrings(QRegularExpression("^@"), dir.path());
-    const Run run = scan(QStringList{"--from", recording} + arguments, this);
-    QCOMPARE(run.code, 2);
-    QCOMPARE(run.err, "sonarscan: " + message + " (zobacz sonarscan --help)\n");
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("room.csv"));
-    const Run withScan = scan({"--demo", "--csv", "-", "--persistence", "15s"}, this);
-    QCOMPARE(withScan.code, 2);
-    QVERIFY(withScan.out.isEmpty());
+    checkPictureOptionRefused(arguments, message, {"--persistence", "15s"}, this);
 }
 
 QTEST_MAIN(tst_Sonarscan)
